@@ -1,0 +1,32 @@
+#include "plugin/stream_handle.h"
+
+#include "plugin/catalogue.h"
+
+RMVBDecoder::~RMVBDecoder() { EndInner(); }
+
+void RMVBDecoder::EndInner() {
+    if (inner) {
+        inner->Close();
+        inner.reset();
+    }
+}
+
+int32_t RMVBDecoder::OpenStream(const StreamFormat* format, const CodecConfig* config) {
+    if (format == nullptr) return 0;
+    if (!IsCataloguedFourcc(format->fourcc)) return 0;
+    EndInner();
+    kind = format->kind;
+    inner = factory_(kind);
+    if (!inner) return 0;
+    return inner->Open(format, config);
+}
+
+RMVBDecoder* CreateOpenedHandle(DecoderFactory factory, const StreamFormat* format, const CodecConfig* config) {
+    try {
+        auto handle = std::make_unique<RMVBDecoder>(factory);
+        if (handle->OpenStream(format, config) == 0) return nullptr;
+        return handle.release();
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds the 32-bit Windows plug-in, its tests and tools into build/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${RMVB_BUILD_DIR:-$root/build}"
+bash "$root/tools/setup.sh"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)"

@@ -1,0 +1,63 @@
+// What codec tests need of the machine: a private HKEY_CLASSES_ROOT for the test process,
+// scratch folders, and stand-in codec libraries placed under the file names the plug-in asks for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "codeclib/platform.h"
+
+namespace testenv {
+
+// Maps HKEY_CLASSES_ROOT of this process to a fresh private key for the object's lifetime, so
+// tests can set the codec folder values without touching the machine's registry or each other.
+class PrivateClassesRoot {
+public:
+    PrivateClassesRoot();
+    ~PrivateClassesRoot();
+    PrivateClassesRoot(const PrivateClassesRoot&) = delete;
+    PrivateClassesRoot& operator=(const PrivateClassesRoot&) = delete;
+
+    // Sets the default value of a key under (the private) HKEY_CLASSES_ROOT as a REG_SZ with
+    // its terminator.
+    void SetFolder(const char16_t* keyPath, const std::u16string& folder);
+    // Sets the default value with any type and raw bytes.
+    void SetRawValue(const char16_t* keyPath, uint32_t type, const void* data, uint32_t byteSize);
+    // Removes the key with its values.
+    void RemoveKey(const char16_t* keyPath);
+
+private:
+    std::u16string privatePath_;
+    void* privateKey_ = nullptr;
+};
+
+// A fresh empty folder under the temporary folder, removed with its files at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder's full path, ending in a backslash.
+    const std::u16string& Path() const { return path_; }
+    // Copies a DLL built into the test's own folder (for instance u"video_standin.dll") into this
+    // folder as fileName; returns the full path of the copy.
+    std::u16string Place(const char16_t* fileName, const char16_t* builtName) const;
+
+private:
+    std::u16string path_;
+};
+
+// The folder of the running test executable, ending in a backslash.
+std::u16string ExeFolder();
+// Copies <ExeFolder>/builtName to destinationPath.
+void CopyBuiltLibrary(const char16_t* builtName, const std::u16string& destinationPath);
+// The module's full file name as UTF-16.
+std::u16string ModulePath(platform::Module module);
+// True while a module of this name or path is loaded in the process.
+bool IsLoaded(const std::u16string& nameOrPath);
+// The loaded module of this name or path, or null (no load count is added).
+platform::Module LoadedModule(const std::u16string& nameOrPath);
+
+}  // namespace testenv

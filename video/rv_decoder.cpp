@@ -1,8 +1,220 @@
 #include "video/rv_decoder.h"
 
-// Placeholder until the video codec path lands: no stream opens.
-int32_t RVDecoder::Open(const StreamFormat*, const CodecConfig*) { return 0; }
-void RVDecoder::Close() {}
-int32_t RVDecoder::Decode(const uint8_t*, int32_t size, int64_t, int32_t) { return size; }
-void* RVDecoder::GetOutput() { return nullptr; }
-int32_t RVDecoder::Flush() { return 0; }
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "codeclib/platform.h"
+#include "plugin/fourcc.h"
+#include "video/video_library_names.h"
+#include "video/video_stream_header.h"
+
+namespace {
+
+constexpr double kMinFrameRate = 0.01;
+constexpr double kDefaultFrameRate = 25.0;
+constexpr int64_t kUnitsPerMillisecond = 10000;
+constexpr double kUnitsPerSecond = 10000000.0;
+
+// One codec operation: the typed pointer it lands in and its two export names.
+struct EntryBinding {
+    const char* firstName;
+    const char* secondName;
+    void* slot;
+    void (*store)(void* slot, void* address);
+    bool (*isSet)(const void* slot);
+};
+
+template <typename Fn>
+EntryBinding Bind(const char* firstName, const char* secondName, Fn* slot) {
+    return {firstName, secondName, slot,
+            [](void* target, void* address) { *static_cast<Fn*>(target) = reinterpret_cast<Fn>(address); },
+            [](const void* target) { return *static_cast<const Fn*>(target) != nullptr; }};
+}
+
+// What the buffers must hold for the largest picture the stream can announce, or false when
+// the stream's sizes are unusable.
+struct BufferPlan {
+    uint32_t bufferBytes;
+    uint32_t maxWidth;
+    uint32_t maxHeight;
+};
+
+bool PlanPictureBuffers(int32_t width, int32_t height, const CodecConfig* config, BufferPlan& plan) {
+    if (width <= 0 || height <= 0) return false;
+    uint64_t maxPixels = uint64_t(width) * uint64_t(height);
+    plan.maxWidth = uint32_t(width);
+    plan.maxHeight = uint32_t(height);
+    // A header too short to open the stream announces nothing; InitVideoCodec refuses it later.
+    if (config != nullptr && config->data != nullptr && config->size >= kVideoHeaderMinBytes) {
+        const AnnouncedPictureSizes announced =
+            FindAnnouncedPictureSizes(MakeVideoHeaderCopy(config->data, config->size));
+        maxPixels = std::max(maxPixels, announced.maxPixels);
+        plan.maxWidth = std::max(plan.maxWidth, announced.maxWidth);
+        plan.maxHeight = std::max(plan.maxHeight, announced.maxHeight);
+    }
+    // Both buffers hold 2 bytes per pixel; the picture layout and every size below it must
+    // fit the 32-bit sizes the picture record and the codec work with.
+    if (2 * maxPixels > uint64_t(std::numeric_limits<int32_t>::max())) return false;
+    plan.bufferBytes = uint32_t(2 * maxPixels);
+    return true;
+}
+
+}  // namespace
+
+int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
+    Close();
+    if (format == nullptr) return 0;
+    width = format->width;
+    height = format->height;
+    frameRate = format->frameRate;
+    fourcc = format->fourcc;
+    // Written as "not at least" so that a rate that is not a number also gets the default.
+    if (!(frameRate >= kMinFrameRate)) frameRate = kDefaultFrameRate;
+
+    BufferPlan plan;
+    if (!PlanPictureBuffers(width, height, config, plan)) return 0;
+
+    const VideoLibraryNames names = VideoLibraryNamesFor(fourcc);
+    codecModule = CodecLibraryUse(LoadCodecLibrary(names.preferred, names.legacy));
+    if (!codecModule) return 0;
+    if (!ResolveEntryPoints()) return 0;
+    if (InitVideoCodec(config) < 0) return 0;
+    AllocatePictureBuffers(plan.bufferBytes);
+    LayOutPicture();
+    return 1;
+}
+
+bool RVDecoder::ResolveEntryPoints() {
+    const EntryBinding bindings[] = {
+        Bind("RV20toYUV420CustomMessage", "RV40toYUV420CustomMessage", &CustomMessage),
+        Bind("RV20toYUV420Free", "RV40toYUV420Free", &Free),
+        Bind("RV20toYUV420HiveMessage", "RV40toYUV420HiveMessage", &HiveMessage),
+        Bind("RV20toYUV420Init", "RV40toYUV420Init", &Init),
+        Bind("RV20toYUV420Transform", "RV40toYUV420Transform", &Transform),
+    };
+    // All first names, then the second name of each operation still missing: every operation
+    // is resolved on its own, so a library may mix the two families.
+    for (const EntryBinding& binding : bindings)
+        binding.store(binding.slot, platform::FindExport(codecModule.get(), binding.firstName));
+    bool complete = true;
+    for (const EntryBinding& binding : bindings) {
+        if (!binding.isSet(binding.slot))
+            binding.store(binding.slot, platform::FindExport(codecModule.get(), binding.secondName));
+        complete = complete && binding.isSet(binding.slot);
+    }
+    return complete;
+}
+
+int32_t RVDecoder::InitVideoCodec(const CodecConfig* config) {
+    if (codecInstance != nullptr) {
+        Free(codecInstance);
+        codecInstance = nullptr;
+    }
+    if (config == nullptr || config->data == nullptr || config->size < kVideoHeaderMinBytes) return kEFail;
+
+    const VideoHeaderCopy copy = MakeVideoHeaderCopy(config->data, config->size);
+    const VideoStreamHeader header = ReadVideoStreamHeader(copy);
+    const VideoInitRecord record = BuildVideoInitRecord(header);
+    const int32_t status = Init(&record, &codecInstance);
+    if (status < 0 || !NeedsSizeListMessage(header)) return status;
+
+    // The list lives for this one call; at most 8 pairs, so it needs no allocation.
+    const uint32_t pairCount = SizeListPairCount(header.subFormat);
+    uint32_t sizes[2 * kMaxSizeListPairs];
+    FillSizeList(copy, header, pairCount, sizes);
+    const SizeListMessage message{kSizeListMessageId, pairCount, sizes};
+    return CustomMessage(&message, codecInstance);
+}
+
+void RVDecoder::AllocatePictureBuffers(uint32_t bytes) {
+    frameBuffer = std::make_unique<uint8_t[]>(bytes);
+    scratchBuffer = std::make_unique<uint8_t[]>(bytes);
+    bufferBytes = bytes;
+    // A black 4:2:0 picture at the declared size: luma 0, both chroma planes 128.
+    const size_t p = size_t(width) * size_t(height);
+    for (uint8_t* buffer : {frameBuffer.get(), scratchBuffer.get()}) {
+        std::memset(buffer, 0, p);
+        std::memset(buffer + p, 128, p / 2);
+    }
+}
+
+void RVDecoder::LayOutPicture() {
+    const int32_t p = width * height;
+    picture.kind = kKindVideo;
+    picture.formatCode = 1;
+    picture.layoutCode = 2;
+    picture.planeY = frameBuffer.get();
+    picture.planeU = frameBuffer.get() + p;
+    picture.planeV = frameBuffer.get() + p + p / 4;
+    picture.planeExtra = nullptr;
+    picture.width = width;
+    picture.height = height;
+    picture.strideY = width;
+    picture.strideU = width / 2;
+    picture.strideV = width / 2;
+    picture.pictureFlag = 0;
+}
+
+void RVDecoder::Close() {
+    if (codecInstance != nullptr) {
+        Free(codecInstance);
+        codecInstance = nullptr;
+    }
+    pictureReady = false;
+    frameBuffer.reset();
+    scratchBuffer.reset();
+    bufferBytes = 0;
+}
+
+int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32_t /*syncFlag*/) {
+    if (data == nullptr || size == 0) return 0;
+    const uint32_t k = data[0];
+    const int32_t headerBytes = int32_t(8 * k + 9);
+    // A packet that ends inside its own segment table has no payload to hand over.
+    if (size < headerBytes) return size;
+
+    TransformInput input{};
+    input.payloadLength = uint32_t(size - headerBytes);
+    input.segmentCountMinusOne = k;
+    input.segmentTable = data + 1;
+    input.timeMs = uint32_t(time / kUnitsPerMillisecond);
+    TransformOutput output{};
+    const int32_t status = Transform(data + headerBytes, frameBuffer.get(), &input, &output, codecInstance);
+    if (status < 0 || (output.pictureFlags & kPictureProduced) == 0) return size;
+
+    // The codec may have written a picture of any size; one that cannot lie in the buffers is
+    // never read. The frame buffer no longer holds a picture still waiting, so none is handed out.
+    const uint64_t decodedBytes = uint64_t(output.decodedWidth) * output.decodedHeight * 3 / 2;
+    if (output.decodedWidth == 0 || output.decodedHeight == 0 || decodedBytes > bufferBytes) {
+        pictureReady = false;
+        return size;
+    }
+    if (output.decodedWidth != uint32_t(width) || output.decodedHeight != uint32_t(height)) {
+        // Resampling lands with the picture rescaler; until then such pictures are dropped.
+        pictureReady = false;
+        return size;
+    }
+
+    picture.width = width;
+    picture.height = height;
+    picture.pictureFlag = 1;
+    picture.time = int64_t(uint64_t(output.timeMs) * uint64_t(kUnitsPerMillisecond));
+    picture.time2 = picture.time;
+    picture.duration = int32_t(kUnitsPerSecond / frameRate);
+    pictureReady = true;
+    return size;
+}
+
+void* RVDecoder::GetOutput() {
+    if (!pictureReady) return nullptr;
+    pictureReady = false;
+    return &picture;
+}
+
+int32_t RVDecoder::Flush() {
+    const FlushMessage message{kFlushMessageId, 0};
+    const int32_t status = HiveMessage(&message, codecInstance);
+    pictureReady = false;
+    return status;
+}

@@ -1,11 +1,20 @@
-// The decoder for RealVideo streams (media kind 2).
+// The decoder for RealVideo streams (media kind 2): drives the video codec library, which
+// writes each picture straight into the frame buffer, and hands the host pictures at the
+// declared size.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "codeclib/codec_library.h"
 #include "plugin/base_decoder.h"
+#include "video/video_codec_api.h"
 
 class RVDecoder final : public RMVBBaseDecoder {
 public:
     RVDecoder() = default;
+    // Frees the codec instance while the library is still loaded; the codecModule member gives
+    // the library use back afterwards (see the member order below).
     ~RVDecoder() override { Close(); }
 
     int32_t Open(const StreamFormat* format, const CodecConfig* config) override;
@@ -13,4 +22,31 @@ public:
     int32_t Decode(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag) override;
     void* GetOutput() override;
     int32_t Flush() override;
+
+private:
+    // Creates the codec instance from the stream header; a negative status on failure.
+    int32_t InitVideoCodec(const CodecConfig* config);
+    bool ResolveEntryPoints();
+    void AllocatePictureBuffers(uint32_t bufferBytes);
+    void LayOutPicture();
+
+    VideoCustomMessageFn CustomMessage = nullptr;
+    VideoFreeFn Free = nullptr;
+    VideoHiveMessageFn HiveMessage = nullptr;
+    VideoInitFn Init = nullptr;
+    VideoTransformFn Transform = nullptr;
+
+    // Declared before every member that could hold codec state, so it is destroyed last: the
+    // destructor body has freed the codec instance before the last use may unload the library.
+    CodecLibraryUse codecModule;
+    void* codecInstance = nullptr;
+    std::unique_ptr<uint8_t[]> frameBuffer;    // the codec writes here; the picture points here
+    std::unique_ptr<uint8_t[]> scratchBuffer;  // resampling target, copied back to frameBuffer
+    uint32_t bufferBytes = 0;                  // size of each of the two buffers
+    int32_t width = 0;
+    int32_t height = 0;
+    double frameRate = 0.0;
+    uint32_t fourcc = 0;
+    bool pictureReady = false;
+    VideoPicture picture{};
 };

@@ -1,0 +1,89 @@
+#include "video/video_stream_header.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "plugin/fourcc.h"
+
+namespace {
+
+void Reverse(uint8_t* field, int width) { std::reverse(field, field + width); }
+
+uint32_t ReadNative32(const uint8_t* bytes) {
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+uint16_t ReadNative16(const uint8_t* bytes) {
+    uint16_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+}  // namespace
+
+void ConvertVideoHeader(uint8_t* copy) {
+    for (int offset : {0, 18, 22, 26, 30}) Reverse(copy + offset, 4);
+    for (int offset : {12, 14, 16}) Reverse(copy + offset, 2);
+}
+
+VideoHeaderCopy MakeVideoHeaderCopy(const uint8_t* data, int32_t size) {
+    VideoHeaderCopy copy{};
+    const int32_t count = std::min(size, kVideoHeaderCopyBytes);
+    if (count > 0) std::memcpy(copy.bytes, data, size_t(count));
+    ConvertVideoHeader(copy.bytes);
+    return copy;
+}
+
+VideoStreamHeader ReadVideoStreamHeader(const VideoHeaderCopy& copy) {
+    VideoStreamHeader header;
+    header.codedFourcc = ReadNative32(copy.bytes + 8);
+    header.codedWidth = ReadNative16(copy.bytes + 12);
+    header.codedHeight = ReadNative16(copy.bytes + 14);
+    header.subFormat = ReadNative32(copy.bytes + 26);
+    header.version = ReadNative32(copy.bytes + 30);
+    return header;
+}
+
+VideoInitRecord BuildVideoInitRecord(const VideoStreamHeader& header) {
+    VideoInitRecord record{};
+    record.recordType = kVideoInitRecordType;
+    record.codedWidth = header.codedWidth;
+    record.codedHeight = header.codedHeight;
+    record.subFormat = header.subFormat;
+    record.outputType = kVideoInitOutputType;
+    record.version = header.version;
+    return record;
+}
+
+bool NeedsSizeListMessage(const VideoStreamHeader& header) {
+    return header.codedFourcc <= fourcc::RV30 && header.version >= kSizeListMinVersion;
+}
+
+uint32_t SizeListPairCount(uint32_t subFormat) { return ((subFormat >> 16) & 7) + 1; }
+
+void FillSizeList(const VideoHeaderCopy& copy, const VideoStreamHeader& header, uint32_t pairCount, uint32_t* sizes) {
+    sizes[0] = header.codedWidth;
+    sizes[1] = header.codedHeight;
+    for (uint32_t i = 2; i < 2 * pairCount; ++i) sizes[i] = 4u * copy.bytes[32 + i];
+}
+
+AnnouncedPictureSizes FindAnnouncedPictureSizes(const VideoHeaderCopy& copy) {
+    const VideoStreamHeader header = ReadVideoStreamHeader(copy);
+    const uint32_t pairCount = SizeListPairCount(header.subFormat);
+    uint32_t sizes[2 * kMaxSizeListPairs];
+    FillSizeList(copy, header, pairCount, sizes);
+    // Pairs with a 0 (bytes past the host's header) add no pixels and so never raise the maximum.
+    AnnouncedPictureSizes announced{0, 0, 0};
+    for (uint32_t pair = 0; pair < pairCount; ++pair) {
+        const uint32_t w = sizes[2 * pair];
+        const uint32_t h = sizes[2 * pair + 1];
+        announced.maxPixels = std::max(announced.maxPixels, uint64_t(w) * h);
+        if (w != 0 && h != 0) {
+            announced.maxWidth = std::max(announced.maxWidth, w);
+            announced.maxHeight = std::max(announced.maxHeight, h);
+        }
+    }
+    return announced;
+}

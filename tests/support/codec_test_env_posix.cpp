@@ -1,0 +1,189 @@
+// The codec test environment of the Linux build. The registry root is the platform layer's
+// in-memory map; folders are Windows-style paths that exist only in that layer; placing a
+// stand-in opens a private copy of its shared object in-process (a copy per placement, so each
+// placed file has its own state as a separately loaded DLL has) and registers it under the
+// placed path. The loader's counts are those the platform layer keeps.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "codeclib/platform_fake.h"
+#include "tests/support/codec_test_env.h"
+
+namespace testenv {
+namespace {
+
+std::u16string Number(unsigned long value) {
+    std::u16string text;
+    do {
+        text.insert(text.begin(), char16_t(u'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return text;
+}
+
+std::string Narrow(const std::u16string& text) {
+    std::string narrow;
+    for (char16_t unit : text) narrow.push_back(unit < 0x80 ? char(unit) : '_');
+    return narrow;
+}
+
+std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The folder of the running executable on the real disk, where the stand-ins' shared objects are built.
+std::string RealExeFolder() {
+    char path[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0) throw std::runtime_error("readlink /proc/self/exe failed");
+    std::string exe(path, size_t(length));
+    return exe.substr(0, exe.find_last_of('/') + 1);
+}
+
+// "video_standin.dll" is built as video_standin.so beside the test.
+std::string BuiltObject(const char16_t* builtName) {
+    std::string name = Narrow(builtName);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return RealExeFolder() + name + ".so";
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) throw std::runtime_error("stand-in not built for this platform: " + from);
+    FILE* out = std::fopen(to.c_str(), "wb");
+    if (out == nullptr) {
+        std::fclose(in);
+        throw std::runtime_error("cannot write " + to);
+    }
+    char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof(block), in)) > 0) std::fwrite(block, 1, got, out);
+    std::fclose(in);
+    if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + to);
+}
+
+void* ResolveExport(void* handle, const char* name) { return dlsym(handle, name); }
+
+struct Placement {
+    std::u16string path;  // where the platform layer finds it
+    std::string realFile;
+    void* handle;
+};
+
+// Placed copies by the folder they were placed in (the fake path of a TempFolder or another folder).
+std::map<std::u16string, std::vector<Placement>>& Placements() {
+    static auto* placements = new std::map<std::u16string, std::vector<Placement>>;
+    return *placements;
+}
+
+// Real scratch folders behind each TempFolder's path.
+std::map<std::u16string, std::string>& RealFolders() {
+    static auto* folders = new std::map<std::u16string, std::string>;
+    return *folders;
+}
+
+std::string MakeRealFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/rmvbdec-standins-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+std::u16string FolderOf(const std::u16string& path) { return path.substr(0, path.find_last_of(u"\\/") + 1); }
+
+}  // namespace
+
+PrivateClassesRoot::PrivateClassesRoot() {
+    // The in-memory root belongs to this process alone; it starts empty for every user.
+    platform::fake::RemoveKey(u"Software");
+    platform::fake::RemoveKey(u"Helix");
+}
+
+PrivateClassesRoot::~PrivateClassesRoot() {
+    (void)privateKey_;  // the Win32 twin's key; the in-memory root needs none
+    platform::fake::RemoveKey(u"Software");
+    platform::fake::RemoveKey(u"Helix");
+}
+
+void PrivateClassesRoot::SetRawValue(const char16_t* keyPath, uint32_t type, const void* data, uint32_t byteSize) {
+    platform::fake::SetDefaultValue(keyPath, type, data, byteSize);
+}
+
+void PrivateClassesRoot::SetFolder(const char16_t* keyPath, const std::u16string& folder) {
+    SetRawValue(keyPath, platform::kRegSz, folder.c_str(), uint32_t((folder.size() + 1) * sizeof(char16_t)));
+}
+
+void PrivateClassesRoot::RemoveKey(const char16_t* keyPath) { platform::fake::RemoveKey(keyPath); }
+
+TempFolder::TempFolder() {
+    static unsigned long counter = 0;
+    path_ = u"C:\\temp\\rmvbdec-" + Number(static_cast<unsigned long>(getpid())) + u"-" + Number(++counter) + u"\\";
+    RealFolders()[path_] = MakeRealFolder();
+}
+
+TempFolder::~TempFolder() {
+    auto& placements = Placements();
+    auto placed = placements.find(path_);
+    if (placed != placements.end()) {
+        for (Placement& placement : placed->second) {
+            platform::fake::UnregisterLibrary(placement.path);
+            // A copy still loaded (a test that leaked a use) stays mapped so nothing calls into freed code.
+            if (platform::fake::LoadCount(placement.path) == 0) dlclose(placement.handle);
+            unlink(placement.realFile.c_str());
+        }
+        placements.erase(placed);
+    }
+    auto real = RealFolders().find(path_);
+    if (real != RealFolders().end()) {
+        rmdir(real->second.c_str());
+        RealFolders().erase(real);
+    }
+}
+
+std::u16string TempFolder::Place(const char16_t* fileName, const char16_t* builtName) const {
+    const std::u16string destination = path_ + fileName;
+    CopyBuiltLibrary(builtName, destination);
+    return destination;
+}
+
+std::u16string ExeFolder() { return platform::fake::ApplicationFolder(); }
+
+void CopyBuiltLibrary(const char16_t* builtName, const std::u16string& destinationPath) {
+    static unsigned long counter = 0;
+    const std::u16string folder = FolderOf(destinationPath);
+    auto real = RealFolders().find(folder);
+    const bool scratch = real == RealFolders().end();
+    const std::string realFolder = scratch ? MakeRealFolder() : real->second;
+    const std::string realFile = realFolder + "/" + std::to_string(++counter) + "-" +
+                                 Narrow(destinationPath.substr(folder.size())) + ".so";
+    CopyFile(BuiltObject(builtName), realFile);
+    void* handle = dlopen(realFile.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) throw std::runtime_error(std::string("dlopen failed: ") + dlerror());
+    if (scratch) {
+        // Placed outside a TempFolder (the application folder): kept for the process's life.
+        unlink(realFile.c_str());
+        rmdir(realFolder.c_str());
+    }
+    platform::fake::RegisterLibrary(destinationPath, ResolveExport, handle);
+    Placements()[folder].push_back(Placement{destinationPath, scratch ? std::string() : realFile, handle});
+}
+
+std::u16string ModulePath(platform::Module module) {
+    char path[1024] = {};
+    const uint32_t length = platform::ModuleFileNameNarrow(module, path, sizeof(path));
+    return Widen(std::string(path, length < sizeof(path) ? length : 0));
+}
+
+platform::Module LoadedModule(const std::u16string& nameOrPath) { return platform::fake::LoadedModule(nameOrPath); }
+
+bool IsLoaded(const std::u16string& nameOrPath) { return platform::fake::LoadCount(nameOrPath) > 0; }
+
+}  // namespace testenv

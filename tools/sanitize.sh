@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the plug-in's code and its unit tests for Linux i386 with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer (any report fails), and runs them. Windows-only suites (the DLL
+# boundary, the export table, the Wine driver) are not part of this build.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${RMVB_LINUX32_DIR:-$root/build-linux32}"
+bash "$root/tools/linux32_setup.sh"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386-clang.cmake" \
+      -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build" -j"$(nproc)"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 300

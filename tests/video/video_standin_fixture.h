@@ -1,0 +1,80 @@
+// A test's view of one video stream: a private registry root whose codec folder holds one
+// stand-in video codec library, the stand-in's settings and call log, and the host's handles.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codeclib/platform.h"
+#include "plugin/entry_points.h"
+#include "plugin/fourcc.h"
+#include "plugin/host_records.h"
+#include "tests/standins/video/video_standin_control.h"
+#include "tests/support/codec_test_env.h"
+
+// The fields of a RealVideo stream header; BuildHeader stores them big-endian as the container does.
+struct HeaderFields {
+    uint32_t codedFourcc = fourcc::RV40;
+    uint16_t codedWidth = 320;
+    uint16_t codedHeight = 240;
+    uint32_t subFormat = 0;
+    uint32_t version = 0x40000000;
+    uint8_t extraSizes[14] = {};  // header bytes 34 to 47
+};
+
+// The header's first size bytes (bytes past 48 hold 0xEE, which nothing may use).
+std::vector<uint8_t> BuildHeader(const HeaderFields& fields, size_t size = 48);
+
+StreamFormat VideoFormat(uint32_t fourcc, int32_t width, int32_t height, double frameRate = 25.0);
+CodecConfig ConfigOf(const std::vector<uint8_t>& header);
+CodecConfig ConfigOf(const uint8_t* data, int32_t size);
+
+// Byte 0 is k, the segment table follows, then the payload; every byte after 0 differs.
+std::vector<uint8_t> MakePacket(uint8_t k, size_t size);
+
+uint32_t Word(const videostandin::Call& call, size_t offset);
+
+struct HandleRelease {
+    void operator()(RMVBDecoder* handle) const { ReleaseDecoder(handle); }
+};
+using Handle = std::unique_ptr<RMVBDecoder, HandleRelease>;
+
+class VideoStandinTest : public ::testing::Test {
+protected:
+    VideoStandinTest();
+    ~VideoStandinTest() override;
+
+    // Copies the built stand-in into the codec folder as fileName, loads it for the test and
+    // sends it the current settings.
+    void UseStandin(const char16_t* builtName = u"video_standin_rv20.dll", const char16_t* fileName = u"drvc.dll");
+    // Sends settings to the stand-in (again).
+    void Configure();
+    // Gives back the test's own load, so that the decoders' uses alone keep the library loaded.
+    void DropOwnLoad();
+    bool StandinLoaded() const;
+
+    Handle Create(const StreamFormat& format, const CodecConfig* config);
+    Handle Create(const StreamFormat& format, const std::vector<uint8_t>& header);
+    // A handle for a width x height RV40 stream with an RV40 header of the same coded size.
+    Handle CreateStream(int32_t width, int32_t height, double frameRate = 25.0);
+
+    int32_t Feed(RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time = 0, uint32_t flags = 0);
+    const VideoPicture* Output(RMVBDecoder* handle);
+
+    std::vector<videostandin::Call> Calls(videostandin::Operation operation) const;
+    std::vector<videostandin::Call> AllCalls() const;
+    void ClearLog();
+
+    testenv::PrivateClassesRoot root;
+    testenv::TempFolder folder;
+    videostandin::Log log{};
+    videostandin::Settings settings = videostandin::DefaultSettings();
+    std::u16string standinPath;
+
+private:
+    platform::Module ownLoad_ = nullptr;
+};

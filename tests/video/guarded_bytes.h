@@ -16,4 +16,5 @@ public:
 private:
     void* region_ = nullptr;
     uint8_t* data_ = nullptr;
+    size_t count_ = 0;
 };

@@ -21,6 +21,7 @@ GuardedBytes::GuardedBytes(const uint8_t* bytes, size_t count) {
     }
     data_ = base + dataPages * page - count;
     std::memcpy(data_, bytes, count);
+    count_ = count;
 }
 
 GuardedBytes::~GuardedBytes() { VirtualFree(region_, 0, MEM_RELEASE); }

@@ -199,11 +199,12 @@ TEST_P(VideoNoPictureTest, PacketIsConsumedAndAWaitingPictureSurvives) {
     EXPECT_EQ(Output(handle.get()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, VideoNoPictureTest,
-                         ::testing::Values(NoPictureCase{"FlagClear", 0, 0}, NoPictureCase{"OtherFlagsOnly", 0, 0xFFFFFFFE},
-                                           NoPictureCase{"TransformFails", int32_t(0x80004005), 1},
-                                           NoPictureCase{"TransformFailsWithFlag", -1, 1}),
-                         [](const ::testing::TestParamInfo<NoPictureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, VideoNoPictureTest,
+    ::testing::Values(NoPictureCase{"FlagClear", 0, 0}, NoPictureCase{"OtherFlagsOnly", 0, 0xFFFFFFFE},
+                      NoPictureCase{"TransformFails", int32_t(0x80004005), 1},
+                      NoPictureCase{"TransformFailsWithFlag", -1, 1}),
+    [](const ::testing::TestParamInfo<NoPictureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VideoDecodeTest, SecondPictureReplacesAnUncollectedFirst) {
     settings.patternSeed = 1;

@@ -1,10 +1,13 @@
 // The stand-in's export table: thin stdcall wrappers that forward to the portable core. Each
 // variant chooses, per family, which operations it exports with STANDIN_RV20_OPS and
 // STANDIN_RV40_OPS (bit masks: 1 CustomMessage, 2 Free, 4 HiveMessage, 8 Init, 16 Transform).
+// The signatures are the decoder's own prototypes, so a call through its typed pointers is
+// well-formed; the core reads the records as raw bytes at their fixed offsets.
 #include <cstdint>
 
 #include "plugin/callconv.h"
 #include "tests/standins/video/video_standin_core.h"
+#include "video/video_codec_api.h"
 
 #ifndef STANDIN_RV20_OPS
 #define STANDIN_RV20_OPS 0
@@ -39,13 +42,15 @@ STANDIN_EXPORT int32_t RM_STDCALL RV20toYUV420HiveMessage(const void* message, v
 #endif
 
 #if (STANDIN_RV20_OPS & 8)
-STANDIN_EXPORT int32_t RM_STDCALL RV20toYUV420Init(const void* record, void** instance) {
+STANDIN_EXPORT int32_t RM_STDCALL RV20toYUV420Init(const VideoInitRecord* record, void** instance) {
     return videostandin::Init(videostandin::kRV20Names, record, instance);
 }
 #endif
 
 #if (STANDIN_RV20_OPS & 16)
-STANDIN_EXPORT int32_t RM_STDCALL RV20toYUV420Transform(const uint8_t* payload, uint8_t* picture, const void* input, void* output, void* instance) {
+STANDIN_EXPORT int32_t RM_STDCALL RV20toYUV420Transform(const uint8_t* payload, uint8_t* picture,
+                                                         const TransformInput* input, TransformOutput* output,
+                                                         void* instance) {
     return videostandin::Transform(videostandin::kRV20Names, payload, picture, input, output, instance);
 }
 #endif
@@ -69,13 +74,15 @@ STANDIN_EXPORT int32_t RM_STDCALL RV40toYUV420HiveMessage(const void* message, v
 #endif
 
 #if (STANDIN_RV40_OPS & 8)
-STANDIN_EXPORT int32_t RM_STDCALL RV40toYUV420Init(const void* record, void** instance) {
+STANDIN_EXPORT int32_t RM_STDCALL RV40toYUV420Init(const VideoInitRecord* record, void** instance) {
     return videostandin::Init(videostandin::kRV40Names, record, instance);
 }
 #endif
 
 #if (STANDIN_RV40_OPS & 16)
-STANDIN_EXPORT int32_t RM_STDCALL RV40toYUV420Transform(const uint8_t* payload, uint8_t* picture, const void* input, void* output, void* instance) {
+STANDIN_EXPORT int32_t RM_STDCALL RV40toYUV420Transform(const uint8_t* payload, uint8_t* picture,
+                                                         const TransformInput* input, TransformOutput* output,
+                                                         void* instance) {
     return videostandin::Transform(videostandin::kRV40Names, payload, picture, input, output, instance);
 }
 #endif

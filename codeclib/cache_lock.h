@@ -1,9 +1,8 @@
-// The lock that makes lookup, search and insertion one step, and each release another.
+// The lock that makes lookup, search and insertion one step, and each release another, so
+// hosts may create and destroy decoders on several threads at once.
 #pragma once
 
 #include <mutex>
 
-inline std::recursive_mutex& CodecCacheLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
+// Recursive: LoadCodecLibrary holds it while it calls the cache's own locked operations.
+std::recursive_mutex& CodecCacheLock();

@@ -5,6 +5,18 @@
 #include "codeclib/cache_lock.h"
 #include "codeclib/codec_library.h"
 
+namespace {
+
+// Both live from the loading of the library to its unloading. The cache is made at start-up,
+// so its destructor, the exit handler that empties it, is registered then; the lock is
+// defined first so that it outlasts the cache.
+std::recursive_mutex cacheLock;
+CodecLibraryCache processCache;
+
+}  // namespace
+
+std::recursive_mutex& CodecCacheLock() { return cacheLock; }
+
 platform::Module CodecLibraryCache::Find(const char16_t* preferredName, const char16_t* legacyName) {
     for (CodecLibraryEntry& entry : entries_) {
         if (entry.path == legacyName || entry.path == preferredName) {
@@ -31,11 +43,7 @@ void CodecLibraryCache::Release(platform::Module module) {
     }
 }
 
-CodecLibraryCache& TheCodecLibraryCache() {
-    // Constructed on first use; its destructor is the exit handler that empties it at unload.
-    static CodecLibraryCache cache;
-    return cache;
-}
+CodecLibraryCache& TheCodecLibraryCache() { return processCache; }
 
 platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName) {
     std::lock_guard<std::recursive_mutex> lock(CodecCacheLock());

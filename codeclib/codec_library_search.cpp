@@ -62,14 +62,19 @@ std::u16string ReadCodecFolder(const char16_t* keyPath) {
     return folder;
 }
 
+std::u16string CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, uint32_t capacity) {
+    // 0 is a failure; a result of the capacity or more is the size the text would need, and
+    // then nothing in the buffer was written for us.
+    if (queryResult == 0 || queryResult >= capacity) return {};
+    std::u16string folder = TextBeforeNul(buffer, queryResult < 3 ? queryResult : 3);
+    folder += kCommonCodecsFolder;
+    return folder;
+}
+
 std::u16string CommonCodecsFolder() {
     char16_t buffer[kSearchBufferUnits] = {};
     const uint32_t length = platform::WindowsDirectory(buffer, kSearchBufferUnits);
-    // 0 is a failure; a result above the buffer means the text did not fit and was not written.
-    if (length == 0 || length >= kSearchBufferUnits) return {};
-    std::u16string folder = TextBeforeNul(buffer, length < 3 ? length : 3);
-    folder += kCommonCodecsFolder;
-    return folder;
+    return CommonCodecsFolderFrom(length, buffer, kSearchBufferUnits);
 }
 
 CodecFolders ReadCodecFolders() {
@@ -102,6 +107,17 @@ platform::Module LoadCandidate(const std::u16string& candidate) {
                                  : platform::LoadLibraryFullPath(candidate.c_str());
 }
 
+platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, const std::u16string& path, platform::Module module) {
+    try {
+        cache.Add(path, module);
+    } catch (const std::bad_alloc&) {
+        // No entry would hold this load, so nothing could ever give it back.
+        platform::UnloadModule(module);
+        return nullptr;
+    }
+    return module;
+}
+
 platform::Module LoadCodecLibrary(const char16_t* preferredName, const char16_t* legacyName) {
     std::lock_guard<std::recursive_mutex> lock(CodecCacheLock());
     if (platform::Module shared = FindCodecLibrary(preferredName, legacyName)) return shared;
@@ -113,16 +129,9 @@ platform::Module LoadCodecLibrary(const char16_t* preferredName, const char16_t*
         return nullptr;
     }
     for (const std::u16string& candidate : candidates) {
-        platform::Module module = LoadCandidate(candidate);
-        if (module == nullptr) continue;
-        try {
-            AddCodecLibrary(candidate, module);
-        } catch (const std::bad_alloc&) {
-            // No entry would hold this load, so nothing could ever give it back.
-            platform::UnloadModule(module);
-            return nullptr;
+        if (platform::Module module = LoadCandidate(candidate)) {
+            return KeepLoadedLibrary(TheCodecLibraryCache(), candidate, module);
         }
-        return module;
     }
     return nullptr;
 }

@@ -8,6 +8,8 @@
 
 #include "codeclib/platform.h"
 
+class CodecLibraryCache;
+
 constexpr uint32_t kSearchBufferUnits = 520;
 
 extern const char16_t kRealNetworksCodecsKey[];  // Software\RealNetworks\Preferences\DT_Codecs
@@ -20,6 +22,11 @@ int32_t ReadDefaultStringValue(platform::RegistryKey key, char16_t* buffer, uint
 
 // The folder the key's default value names, ending in a separator, or empty.
 std::u16string ReadCodecFolder(const char16_t* keyPath);
+
+// The common codecs folder made from a Windows directory query's result and buffer: the first
+// three units of the directory and the fixed folder, or empty when the query failed (0) or the
+// directory did not fit (a result of the capacity or more).
+std::u16string CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, uint32_t capacity);
 
 // The common codecs folder on the Windows drive, or empty.
 std::u16string CommonCodecsFolder();
@@ -43,3 +50,7 @@ bool IsBareName(const std::u16string& candidate);
 // Loads one candidate the way the search does: full paths through the loader's path rules,
 // bare names from the application and system folders only.
 platform::Module LoadCandidate(const std::u16string& candidate);
+
+// Records a load the search has just made in the cache. When no entry can be stored the load
+// is undone, so that nothing stays loaded that no entry holds, and none is given.
+platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, const std::u16string& path, platform::Module module);

@@ -114,4 +114,89 @@ platform::Module LoadedModule(const std::u16string& nameOrPath) { return GetModu
 
 bool IsLoaded(const std::u16string& nameOrPath) { return LoadedModule(nameOrPath) != nullptr; }
 
+std::u16string UniqueDllName(const char16_t* stem) {
+    static unsigned long counter = 0;
+    return std::u16string(stem) + u"-" + Number(GetCurrentProcessId()) + u"-" + Number(++counter) + u".dll";
+}
+
+bool DeleteFileAt(const std::u16string& path) {
+    return DeleteFileW(W(path)) != 0 || GetFileAttributesW(W(path)) == INVALID_FILE_ATTRIBUTES;
+}
+
+ExeFolderCopy::ExeFolderCopy(const std::u16string& fileName, const char16_t* builtName)
+    : path_(ExeFolder() + fileName) {
+    CopyBuiltLibrary(builtName, path_);
+}
+
+ExeFolderCopy::~ExeFolderCopy() { DeleteFileAt(path_); }
+
+ScopedFolder::ScopedFolder(const std::u16string& path) : path_(path) {
+    Check(CreateDirectoryW(W(path_), nullptr) != 0, "CreateDirectoryW");
+}
+
+ScopedFolder::~ScopedFolder() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(W(path_ + u"*"), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::u16string name = U(found.cFileName, wcslen(found.cFileName));
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(W(path_ + name));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(W(path_));
+}
+
+std::u16string ScopedFolder::Place(const std::u16string& fileName, const char16_t* builtName) const {
+    const std::u16string destination = path_ + fileName;
+    CopyBuiltLibrary(builtName, destination);
+    return destination;
+}
+
+CommonCodecsFolderScope::CommonCodecsFolderScope() {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"rmvbdec-tests-common-codecs-folder");
+    Check(mutex != nullptr, "CreateMutexW");
+    mutex_ = mutex;
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    Check(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED, "WaitForSingleObject");
+
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    Check(length >= 3 && length < MAX_PATH, "GetWindowsDirectoryW");
+    const std::u16string base = U(windows, 3) + u"Program Files\\Common Files\\";
+    for (const char16_t* part : {u"Real\\", u"Real\\Codecs\\"}) {
+        const std::u16string folder = base + part;
+        if (CreateDirectoryW(W(folder), nullptr) != 0) {
+            createdFolders_.push_back(folder);
+        } else {
+            Check(GetLastError() == ERROR_ALREADY_EXISTS, "CreateDirectoryW");
+        }
+    }
+    path_ = base + u"Real\\Codecs\\";
+}
+
+CommonCodecsFolderScope::~CommonCodecsFolderScope() {
+    for (const std::u16string& file : placed_) DeleteFileAt(file);
+    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) RemoveDirectoryW(W(*it));
+    ReleaseMutex(static_cast<HANDLE>(mutex_));
+    CloseHandle(static_cast<HANDLE>(mutex_));
+}
+
+std::u16string CommonCodecsFolderScope::Place(const std::u16string& fileName, const char16_t* builtName) {
+    const std::u16string destination = path_ + fileName;
+    placed_.push_back(destination);
+    CopyBuiltLibrary(builtName, destination);
+    return destination;
+}
+
+CurrentDirectoryScope::CurrentDirectoryScope(const std::u16string& folder) {
+    wchar_t current[MAX_PATH] = {};
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+    Check(length != 0 && length < MAX_PATH, "GetCurrentDirectoryW");
+    previous_ = U(current, length);
+    Check(SetCurrentDirectoryW(W(folder)) != 0, "SetCurrentDirectoryW");
+}
+
+CurrentDirectoryScope::~CurrentDirectoryScope() { SetCurrentDirectoryW(W(previous_)); }
+
 }  // namespace testenv

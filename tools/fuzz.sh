@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (Linux i386, clang, ASan + UBSan) and runs each for a bounded time
+# on top of its committed corpus (tests/fuzz/<target>/corpus), all targets side by side. A crash,
+# a sanitizer report, a failed check or a fast-path mismatch fails the script; the input that
+# did it is left in the log folder.
+#   RMVB_FUZZ_SECONDS  time per target (default 60)
+#   RMVB_FUZZ_TARGETS  targets to run (default: every tests/fuzz/fuzz_*.cpp)
+#   RMVB_FUZZ_DIR      build folder (default build-fuzz); logs and new inputs go below it
+#   RMVB_FUZZ_LOGS     log folder (default <build>/fuzzlogs)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${RMVB_FUZZ_DIR:-$root/build-fuzz}"
+seconds="${RMVB_FUZZ_SECONDS:-60}"
+logs="${RMVB_FUZZ_LOGS:-$build/fuzzlogs}"
+if [ -n "${RMVB_FUZZ_TARGETS:-}" ]; then
+    read -r -a targets <<<"$RMVB_FUZZ_TARGETS"
+else
+    targets=()
+    for source in "$root"/tests/fuzz/fuzz_*.cpp; do
+        name="$(basename "$source" .cpp)"
+        targets+=("${name#fuzz_}")
+    done
+fi
+
+bash "$root/tools/linux32_setup.sh"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386-clang.cmake" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRMVB_FUZZ=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+mkdir -p "$logs"
+pids=()
+for target in "${targets[@]}"; do
+    seeds="$root/tests/fuzz/$target/corpus"
+    work="$build/fuzzwork/$target"
+    mkdir -p "$work" "$seeds"
+    # New inputs go to the work folder; the committed seeds are read, never changed.
+    "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+        -print_final_stats=1 -artifact_prefix="$logs/$target-" "$work" "$seeds" >"$logs/$target.log" 2>&1 &
+    pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+    target="${targets[$i]}"
+    if wait "${pids[$i]}"; then status=ok; else status=FAILED; failed=1; fi
+    runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$logs/$target.log" | grep -o '[0-9]*$' || echo '?')"
+    rate="$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$logs/$target.log" | grep -o '[0-9]*$' || echo '?')"
+    classes="$(grep -c '^BAD-INPUT-CLASS' "$logs/$target.log" || true)"
+    echo "fuzz $target: $status, $runs executions, $rate exec/s, $classes bad-input classes tried"
+    grep '^BAD-INPUT-CLASS' "$logs/$target.log" | sort -u | sed 's/^BAD-INPUT-CLASS /    /'
+    if [ "$status" = FAILED ]; then
+        echo "---- last lines of $logs/$target.log"
+        grep -v '^#[0-9]' "$logs/$target.log" | tail -40
+    fi
+done
+exit "$failed"

@@ -1,0 +1,167 @@
+// AVX2 row kernels, compiled with AVX2 enabled for this file only and run only when the
+// processor and the OS support it. Same exact 16-bit lane arithmetic as the SSE2 kernels; the
+// table kernel gathers each block of 16 outputs from a 16-byte window with byte shuffles.
+// Rows too short for a full vector go to the SSE2 kernels.
+#include "video/rescale_kernels.h"
+
+#if defined(RMVB_RESCALE_X86)
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace {
+
+inline __m256i Interpolate16(__m256i a, __m256i b, __m256i f, __m256i g) {
+    const __m256i high = _mm256_add_epi16(_mm256_mulhi_epu16(g, a), _mm256_mulhi_epu16(f, b));
+    const __m256i half = _mm256_avg_epu16(_mm256_mullo_epi16(g, a), _mm256_mullo_epi16(f, b));
+    const __m256i carry = _mm256_srli_epi16(_mm256_avg_epu16(half, _mm256_set1_epi16(16382)), 14);
+    return _mm256_add_epi16(high, carry);
+}
+
+inline __m256i AverageDown32(__m256i a, __m256i b) {
+    return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
+}
+
+// In-lane unpack and pack: the byte order comes back as it went in.
+inline __m256i Blend32(__m256i a, __m256i b, __m256i f, __m256i g) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = Interpolate16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), f, g);
+    const __m256i high = Interpolate16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), f, g);
+    return _mm256_packus_epi16(low, high);
+}
+
+inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+inline void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+inline __m128i Load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline __m256i Load2x128(const void* low, const void* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(low)), Load128(high), 1);
+}
+
+void BlendRowsAvx2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
+                   uint32_t fraction) {
+    if (width < 32) {
+        kRescaleKernelsSse2.blendRows(destination, rowA, rowB, width, fraction);
+        return;
+    }
+    // The last vector ends at the row's end and may redo some samples: same inputs, same bytes.
+    if (fraction == 0x8000) {
+        for (uint32_t x = 0;; x += 32) {
+            if (x + 32 > width) x = width - 32;
+            Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x)));
+            if (x + 32 == width) break;
+        }
+        return;
+    }
+    const __m256i f = _mm256_set1_epi16(static_cast<short>(fraction));
+    const __m256i g = _mm256_set1_epi16(static_cast<short>(0xFFFF - fraction));
+    for (uint32_t x = 0;; x += 32) {
+        if (x + 32 > width) x = width - 32;
+        Store(destination + x, Blend32(Load(rowA + x), Load(rowB + x), f, g));
+        if (x + 32 == width) break;
+    }
+}
+
+// Two blocks, one per 128-bit lane: 16 outputs each (count valid).
+inline __m256i ResampleBlocks(const uint8_t* source, const ShuffleBlock& b0, const ShuffleBlock& b1) {
+    const __m256i window = Load2x128(source + b0.windowStart, source + b1.windowStart);
+    const __m256i a = _mm256_shuffle_epi8(window, Load2x128(b0.indexA, b1.indexA));
+    const __m256i b = _mm256_shuffle_epi8(window, Load2x128(b0.indexB, b1.indexB));
+    const __m256i ones = _mm256_set1_epi16(-1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fLow = Load2x128(b0.fraction, b1.fraction);
+    const __m256i fHigh = Load2x128(b0.fraction + 8, b1.fraction + 8);
+    const __m256i low = Interpolate16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), fLow,
+                                      _mm256_xor_si256(fLow, ones));
+    const __m256i high = Interpolate16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), fHigh,
+                                       _mm256_xor_si256(fHigh, ones));
+    return _mm256_packus_epi16(low, high);
+}
+
+void ResampleRowsTableAvx2(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+                           const RowResampleTable& table) {
+    if (table.blockCount == 0) {
+        kRescaleKernelsSse2.resampleRowsTable(destination, source, rowCount, table);
+        return;
+    }
+    const ShuffleBlock* blocks = table.blocks;
+    const uint32_t full = table.fullStoreBlockCount;
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        uint32_t k = 0;
+        // Stores go in output order; each covers what the previous one wrote past its count.
+        for (; k + 2 <= full; k += 2) {
+            const __m256i out = ResampleBlocks(source, blocks[k], blocks[k + 1]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + blocks[k].outputStart),
+                             _mm256_castsi256_si128(out));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + blocks[k + 1].outputStart),
+                             _mm256_extracti128_si256(out, 1));
+        }
+        for (; k < table.blockCount; ++k) {
+            const __m256i out = ResampleBlocks(source, blocks[k], blocks[k]);
+            if (k < full) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + blocks[k].outputStart),
+                                 _mm256_castsi256_si128(out));
+            } else {
+                // Near the row's end only the valid bytes are stored.
+                alignas(16) uint8_t staged[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(staged), _mm256_castsi256_si128(out));
+                std::memcpy(destination + blocks[k].outputStart, staged, blocks[k].count);
+            }
+        }
+        destination += table.destinationLength;
+        source += table.sourceLength;
+    }
+}
+
+void DoubleRowsAvx2(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t sourceLength) {
+    const uint32_t s = sourceLength;
+    if (s < 33) {
+        kRescaleKernelsSse2.doubleRows(destination, source, rowCount, sourceLength);
+        return;
+    }
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        // Blocks of 32 read samples k .. k + 32; the last block ends at s - 1.
+        for (uint32_t k = 0;; k += 32) {
+            if (k + 33 > s) k = s - 33;
+            const __m256i a = Load(source + k);
+            const __m256i half = AverageDown32(a, Load(source + k + 1));
+            const __m256i low = _mm256_unpacklo_epi8(a, half);   // samples 0-7 | 16-23
+            const __m256i high = _mm256_unpackhi_epi8(a, half);  // samples 8-15 | 24-31
+            Store(destination + 2 * k, _mm256_permute2x128_si256(low, high, 0x20));
+            Store(destination + 2 * k + 32, _mm256_permute2x128_si256(low, high, 0x31));
+            if (k + 33 == s) break;
+        }
+        destination[2 * s - 2] = source[s - 1];
+        destination[2 * s - 1] = source[s - 1];
+        destination += 2 * s;
+        source += s;
+    }
+}
+
+void HalveRowsAvx2(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t destinationLength) {
+    const uint32_t d = destinationLength;
+    if (d < 32) {
+        kRescaleKernelsSse2.halveRows(destination, source, rowCount, destinationLength);
+        return;
+    }
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        for (uint32_t i = 0;; i += 32) {
+            if (i + 32 > d) i = d - 32;
+            const __m256i even0 = _mm256_and_si256(Load(source + 2 * i), lowBytes);
+            const __m256i even1 = _mm256_and_si256(Load(source + 2 * i + 32), lowBytes);
+            // The in-lane pack interleaves the two halves by lanes; the permute puts them in order.
+            Store(destination + i, _mm256_permute4x64_epi64(_mm256_packus_epi16(even0, even1), 0xD8));
+            if (i + 32 == d) break;
+        }
+        destination[d - 1] = source[2 * d - 1];  // the last output is the last source sample
+        destination += d;
+        source += 2 * d;
+    }
+}
+
+}  // namespace
+
+const RescaleKernels kRescaleKernelsAvx2 = {BlendRowsAvx2, ResampleRowsTableAvx2, DoubleRowsAvx2, HalveRowsAvx2};
+
+#endif  // RMVB_RESCALE_X86

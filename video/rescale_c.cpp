@@ -1,0 +1,53 @@
+// The portable row kernels: the same arithmetic as ResampleLine, arranged as the fast path
+// calls it (two-row blends, tables, the exact 2x and 2:1 cases).
+#include <cstring>
+
+#include "video/rescale_kernels.h"
+#include "video/rescale_reference.h"
+
+namespace {
+
+void BlendRowsC(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t fraction) {
+    for (uint32_t x = 0; x < width; ++x) destination[x] = InterpolateSample(rowA[x], rowB[x], fraction);
+}
+
+void ResampleRowsTableC(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+                        const RowResampleTable& table) {
+    const uint32_t last = table.sourceLength - 1;
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        for (uint32_t i = 0; i < table.destinationLength; ++i) {
+            const uint32_t p = table.position[i];
+            const uint32_t b = p < last ? source[p + 1] : source[p];
+            destination[i] = InterpolateSample(source[p], b, table.fraction[i]);
+        }
+        destination += table.destinationLength;
+        source += table.sourceLength;
+    }
+}
+
+void DoubleRowsC(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t sourceLength) {
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        // Odd outputs sit halfway (f = 0x8000), where the kernel gives the average rounded down.
+        for (uint32_t k = 0; k + 1 < sourceLength; ++k) {
+            destination[2 * k] = source[k];
+            destination[2 * k + 1] = static_cast<uint8_t>((source[k] + source[k + 1]) >> 1);
+        }
+        destination[2 * sourceLength - 2] = source[sourceLength - 1];
+        destination[2 * sourceLength - 1] = source[sourceLength - 1];
+        destination += 2 * sourceLength;
+        source += sourceLength;
+    }
+}
+
+void HalveRowsC(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t destinationLength) {
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        for (uint32_t i = 0; i + 1 < destinationLength; ++i) destination[i] = source[2 * i];
+        destination[destinationLength - 1] = source[2 * destinationLength - 1];
+        destination += destinationLength;
+        source += 2 * destinationLength;
+    }
+}
+
+}  // namespace
+
+const RescaleKernels kRescaleKernelsC = {BlendRowsC, ResampleRowsTableC, DoubleRowsC, HalveRowsC};

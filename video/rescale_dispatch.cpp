@@ -1,0 +1,52 @@
+// Chooses the kernel table once; until then, and on machines without SIMD, the C kernels run.
+#include "video/cpu_features.h"
+#include "video/rescale_kernels.h"
+
+namespace {
+
+struct Dispatch {
+    const RescaleKernels* kernels;
+    RescaleLevel level;
+};
+
+Dispatch For(RescaleLevel level) {
+    switch (level) {
+#if defined(RMVB_RESCALE_X86)
+    case RescaleLevel::Avx2:
+        return {&kRescaleKernelsAvx2, RescaleLevel::Avx2};
+    case RescaleLevel::Sse2:
+        return {&kRescaleKernelsSse2, RescaleLevel::Sse2};
+#endif
+    default:
+        return {&kRescaleKernelsC, RescaleLevel::C};
+    }
+}
+
+Dispatch& State() {
+    static Dispatch state = For(SupportedRescaleLevel());
+    return state;
+}
+
+}  // namespace
+
+RescaleLevel SupportedRescaleLevel() {
+    static const RescaleLevel supported = [] {
+#if defined(RMVB_RESCALE_X86)
+        const CpuFeatures features = DetectCpuFeatures();
+        if (features.avx2) return RescaleLevel::Avx2;
+        if (features.sse2) return RescaleLevel::Sse2;
+#endif
+        return RescaleLevel::C;
+    }();
+    return supported;
+}
+
+const RescaleKernels& ActiveRescaleKernels() { return *State().kernels; }
+
+RescaleLevel ActiveRescaleLevel() { return State().level; }
+
+RescaleLevel SetRescaleLevel(RescaleLevel requested) {
+    const RescaleLevel supported = SupportedRescaleLevel();
+    State() = For(static_cast<int>(requested) < static_cast<int>(supported) ? requested : supported);
+    return State().level;
+}

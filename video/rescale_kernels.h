@@ -1,0 +1,75 @@
+// Row kernels of the rescaler, one table of function pointers per instruction set, chosen once.
+// The SIMD files include only this header: any inline function they shared with the rest of the
+// code could be emitted with AVX2 instructions and picked by the linker for every caller.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// 16 consecutive outputs of a row gathered from one 16-byte window of the source row. Outputs
+// j < count are valid; the rest of a 16-byte store is overwritten by the next block.
+struct ShuffleBlock {
+    uint8_t indexA[16];     // source sample p of output j, relative to windowStart
+    uint8_t indexB[16];     // its upper neighbour p + 1, or p itself on the row's last sample
+    uint16_t fraction[16];  // f of output j
+    uint16_t windowStart;   // first source sample of the window
+    uint16_t outputStart;   // first output of the block
+    uint8_t count;          // outputs the block stands for, 1 to 16
+    uint8_t reserved[3];
+};
+static_assert(sizeof(ShuffleBlock) == 72, "ShuffleBlock layout");
+static_assert(offsetof(ShuffleBlock, indexB) == 16, "ShuffleBlock layout");
+static_assert(offsetof(ShuffleBlock, fraction) == 32, "ShuffleBlock layout");
+static_assert(offsetof(ShuffleBlock, windowStart) == 64, "ShuffleBlock layout");
+static_assert(offsetof(ShuffleBlock, count) == 68, "ShuffleBlock layout");
+
+// Source positions and fractions of one (source length, destination length) pair of rows, the
+// same for every row of a plane. Plain pointers so that the kernels need no container code.
+struct RowResampleTable {
+    uint32_t sourceLength;       // at least 1
+    uint32_t destinationLength;  // at least 1, differs from sourceLength
+    const uint16_t* position;    // p of each output; the last output has sourceLength - 1
+    const uint16_t* fraction;    // f of each output; the last output has 0
+    uint32_t pairCount;          // outputs before the first whose p + 1 is past the row or is the last output
+    const ShuffleBlock* blocks;  // none when the source row is shorter than 16 samples
+    uint32_t blockCount;
+    uint32_t fullStoreBlockCount;  // leading blocks whose 16-byte store stays inside the row
+};
+
+// Each destination row of a vertical pass as a blend of two source rows, or a copy. fraction is
+// 1 to 0xFFFF; rowB may equal rowA. The destination does not overlap either source row.
+using BlendRowsFn = void (*)(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
+                             uint32_t fraction);
+// rowCount rows through a table; rows are stored without gaps on both sides.
+using ResampleRowsTableFn = void (*)(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+                                     const RowResampleTable& table);
+// Exact 2x growth of rows of sourceLength samples (at least 1).
+using DoubleRowsFn = void (*)(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t sourceLength);
+// Exact 2:1 shrink to rows of destinationLength samples (at least 1): every fraction is 0.
+using HalveRowsFn = void (*)(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+                             uint32_t destinationLength);
+
+struct RescaleKernels {
+    BlendRowsFn blendRows;
+    ResampleRowsTableFn resampleRowsTable;
+    DoubleRowsFn doubleRows;
+    HalveRowsFn halveRows;
+};
+
+enum class RescaleLevel { C = 0, Sse2 = 1, Avx2 = 2 };
+
+extern const RescaleKernels kRescaleKernelsC;
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define RMVB_RESCALE_X86 1
+extern const RescaleKernels kRescaleKernelsSse2;
+extern const RescaleKernels kRescaleKernelsAvx2;
+#endif
+
+// The kernels in use: the best level the processor and the OS support, chosen on first use.
+const RescaleKernels& ActiveRescaleKernels();
+RescaleLevel ActiveRescaleLevel();
+// The best level this machine can run.
+RescaleLevel SupportedRescaleLevel();
+// Test and benchmark hook: uses the requested level, or the supported one if that is lower.
+// Returns the level now in use.
+RescaleLevel SetRescaleLevel(RescaleLevel requested);

@@ -1,0 +1,158 @@
+// SSE2 row kernels, the baseline of the 32-bit build. The 16.16 kernel is computed exactly in
+// 16-bit lanes: (0xFFFF - f) * a + f * b + 0x7FFF is split into high and low halves of the two
+// products, and the carry out of the low halves plus the rounding term comes from two averages.
+#include "video/rescale_kernels.h"
+
+#if defined(RMVB_RESCALE_X86)
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+namespace {
+
+inline uint8_t Interpolate(uint32_t a, uint32_t b, uint32_t f) {
+    return static_cast<uint8_t>(((0xFFFFu - f) * a + f * b + 0x7FFFu) >> 16);
+}
+
+// a, b: samples in 16-bit lanes; f and g = 0xFFFF - f: weights. Exact: the low halves x, y
+// carry floor((x + y + 0x7FFF) / 0x10000) = floor((avg(x, y) + 16383) / 32768) into the result.
+inline __m128i Interpolate8(__m128i a, __m128i b, __m128i f, __m128i g) {
+    const __m128i high = _mm_add_epi16(_mm_mulhi_epu16(g, a), _mm_mulhi_epu16(f, b));
+    const __m128i half = _mm_avg_epu16(_mm_mullo_epi16(g, a), _mm_mullo_epi16(f, b));
+    const __m128i carry = _mm_srli_epi16(_mm_avg_epu16(half, _mm_set1_epi16(16382)), 14);
+    return _mm_add_epi16(high, carry);
+}
+
+// At f = 0x8000 the kernel is the average rounded down.
+inline __m128i AverageDown16(__m128i a, __m128i b) {
+    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
+}
+
+inline __m128i Blend16(__m128i a, __m128i b, __m128i f, __m128i g) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = Interpolate8(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f, g);
+    const __m128i high = Interpolate8(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f, g);
+    return _mm_packus_epi16(low, high);
+}
+
+inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+void BlendRowsSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
+                   uint32_t fraction) {
+    if (width < 16) {
+        for (uint32_t x = 0; x < width; ++x) destination[x] = Interpolate(rowA[x], rowB[x], fraction);
+        return;
+    }
+    // The last vector ends at the row's end and may redo some samples: same inputs, same bytes.
+    if (fraction == 0x8000) {
+        for (uint32_t x = 0;; x += 16) {
+            if (x + 16 > width) x = width - 16;
+            Store(destination + x, AverageDown16(Load(rowA + x), Load(rowB + x)));
+            if (x + 16 == width) break;
+        }
+        return;
+    }
+    const __m128i f = _mm_set1_epi16(static_cast<short>(fraction));
+    const __m128i g = _mm_set1_epi16(static_cast<short>(0xFFFF - fraction));
+    for (uint32_t x = 0;; x += 16) {
+        if (x + 16 > width) x = width - 16;
+        Store(destination + x, Blend16(Load(rowA + x), Load(rowB + x), f, g));
+        if (x + 16 == width) break;
+    }
+}
+
+inline int LoadPair(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+void ResampleRowsTableSse2(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+                           const RowResampleTable& table) {
+    const uint16_t* position = table.position;
+    const uint16_t* fraction = table.fraction;
+    const uint32_t last = table.sourceLength - 1;
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    const __m128i ones = _mm_set1_epi16(-1);
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        uint32_t i = 0;
+        // Outputs whose two neighbours lie inside the row: one 16-bit load gathers both.
+        for (; i + 8 <= table.pairCount; i += 8) {
+            __m128i pairs = _mm_cvtsi32_si128(LoadPair(source + position[i]));
+            pairs = _mm_insert_epi16(pairs, LoadPair(source + position[i + 1]), 1);
+            pairs = _mm_insert_epi16(pairs, LoadPair(source + position[i + 2]), 2);
+            pairs = _mm_insert_epi16(pairs, LoadPair(source + position[i + 3]), 3);
+            pairs = _mm_insert_epi16(pairs, LoadPair(source + position[i + 4]), 4);
+            pairs = _mm_insert_epi16(pairs, LoadPair(source + position[i + 5]), 5);
+            pairs = _mm_insert_epi16(pairs, LoadPair(source + position[i + 6]), 6);
+            pairs = _mm_insert_epi16(pairs, LoadPair(source + position[i + 7]), 7);
+            const __m128i f = Load(fraction + i);
+            const __m128i out = Interpolate8(_mm_and_si128(pairs, lowBytes), _mm_srli_epi16(pairs, 8), f,
+                                             _mm_xor_si128(f, ones));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + i), _mm_packus_epi16(out, out));
+        }
+        for (; i < table.destinationLength; ++i) {
+            const uint32_t p = position[i];
+            destination[i] = Interpolate(source[p], source[p < last ? p + 1 : p], fraction[i]);
+        }
+        destination += table.destinationLength;
+        source += table.sourceLength;
+    }
+}
+
+void DoubleRowsSse2(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t sourceLength) {
+    const uint32_t s = sourceLength;
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        uint32_t k = 0;
+        if (s >= 17) {
+            // Blocks of 16 read samples k .. k + 16; the last block ends at s - 1.
+            for (;; k += 16) {
+                if (k + 17 > s) k = s - 17;
+                const __m128i a = Load(source + k);
+                const __m128i half = AverageDown16(a, Load(source + k + 1));
+                Store(destination + 2 * k, _mm_unpacklo_epi8(a, half));
+                Store(destination + 2 * k + 16, _mm_unpackhi_epi8(a, half));
+                if (k + 17 == s) break;
+            }
+            k = s - 1;
+        }
+        for (; k + 1 < s; ++k) {
+            destination[2 * k] = source[k];
+            destination[2 * k + 1] = static_cast<uint8_t>((source[k] + source[k + 1]) >> 1);
+        }
+        destination[2 * s - 2] = source[s - 1];
+        destination[2 * s - 1] = source[s - 1];
+        destination += 2 * s;
+        source += s;
+    }
+}
+
+void HalveRowsSse2(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t destinationLength) {
+    const uint32_t d = destinationLength;
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        uint32_t i = 0;
+        if (d >= 16) {
+            for (;; i += 16) {
+                if (i + 16 > d) i = d - 16;
+                const __m128i even0 = _mm_and_si128(Load(source + 2 * i), lowBytes);
+                const __m128i even1 = _mm_and_si128(Load(source + 2 * i + 16), lowBytes);
+                Store(destination + i, _mm_packus_epi16(even0, even1));
+                if (i + 16 == d) break;
+            }
+            i = d;
+        }
+        for (; i < d; ++i) destination[i] = source[2 * i];
+        destination[d - 1] = source[2 * d - 1];  // the last output is the last source sample
+        destination += d;
+        source += 2 * d;
+    }
+}
+
+}  // namespace
+
+const RescaleKernels kRescaleKernelsSse2 = {BlendRowsSse2, ResampleRowsTableSse2, DoubleRowsSse2, HalveRowsSse2};
+
+#endif  // RMVB_RESCALE_X86

@@ -1,0 +1,83 @@
+#include "video/rescale_table.h"
+
+#include <cstring>
+
+#include "video/rescale_reference.h"
+
+void RowTableStorage::Reserve(uint32_t maxDestinationLength) {
+    position_.reserve(maxDestinationLength);
+    fraction_.reserve(maxDestinationLength);
+    blocks_.reserve(maxDestinationLength);  // a block holds at least one output
+}
+
+const RowResampleTable& RowTableStorage::Prepare(uint32_t sourceLength, uint32_t destinationLength) {
+    if (!built_ || table_.sourceLength != sourceLength || table_.destinationLength != destinationLength) {
+        built_ = false;
+        Build(sourceLength, destinationLength);
+        built_ = true;
+    }
+    return table_;
+}
+
+void RowTableStorage::Build(uint32_t sourceLength, uint32_t destinationLength) {
+    position_.resize(destinationLength);
+    fraction_.resize(destinationLength);
+    const uint32_t step = RescaleStep(sourceLength, destinationLength);
+    const uint32_t last = sourceLength - 1;
+    uint32_t position = 0;
+    for (uint32_t i = 0; i + 1 < destinationLength; ++i) {
+        position_[i] = static_cast<uint16_t>(position >> 16);
+        fraction_[i] = static_cast<uint16_t>(position & 0xFFFF);
+        position += step;
+    }
+    position_[destinationLength - 1] = static_cast<uint16_t>(last);
+    fraction_[destinationLength - 1] = 0;
+
+    uint32_t pairCount = 0;
+    while (pairCount + 1 < destinationLength && position_[pairCount] < last) ++pairCount;
+
+    table_.sourceLength = sourceLength;
+    table_.destinationLength = destinationLength;
+    table_.pairCount = pairCount;
+    BuildBlocks();
+    table_.position = position_.data();
+    table_.fraction = fraction_.data();
+    table_.blocks = blocks_.data();
+    table_.blockCount = static_cast<uint32_t>(blocks_.size());
+}
+
+// Greedy: each block takes outputs while both neighbours stay within its 16-byte window. The
+// window starts at the block's first sample, or ends at the row's end near it, so no load leaves
+// the row.
+void RowTableStorage::BuildBlocks() {
+    blocks_.clear();
+    table_.fullStoreBlockCount = 0;
+    const uint32_t sourceLength = table_.sourceLength;
+    const uint32_t destinationLength = table_.destinationLength;
+    if (sourceLength < 16) return;
+    const uint32_t last = sourceLength - 1;
+    uint32_t i = 0;
+    while (i < destinationLength) {
+        ShuffleBlock block;
+        std::memset(&block, 0, sizeof block);
+        const uint32_t windowStart = position_[i] < sourceLength - 16 ? position_[i] : sourceLength - 16;
+        uint32_t n = 0;
+        while (n < 16 && i + n < destinationLength) {
+            const uint32_t p = position_[i + n];
+            const uint32_t f = fraction_[i + n];
+            // With f = 0 the upper neighbour has no weight; p keeps the window small.
+            const uint32_t pb = (f != 0 && p < last) ? p + 1 : p;
+            if (pb - windowStart > 15) break;
+            block.indexA[n] = static_cast<uint8_t>(p - windowStart);
+            block.indexB[n] = static_cast<uint8_t>(pb - windowStart);
+            block.fraction[n] = static_cast<uint16_t>(f);
+            ++n;
+        }
+        block.windowStart = static_cast<uint16_t>(windowStart);
+        block.outputStart = static_cast<uint16_t>(i);
+        block.count = static_cast<uint8_t>(n);
+        blocks_.push_back(block);
+        if (i + 16 <= destinationLength) table_.fullStoreBlockCount = static_cast<uint32_t>(blocks_.size());
+        i += n;
+    }
+}

@@ -1,0 +1,27 @@
+// Builds and keeps the per-row table of one (source length, destination length) pair: the
+// positions are the same for every row of a plane, so they are worked out once per size pair.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "video/rescale_kernels.h"
+
+class RowTableStorage {
+public:
+    // Room for destination rows of up to maxDestinationLength samples; throws std::bad_alloc.
+    void Reserve(uint32_t maxDestinationLength);
+    // Makes the table describe the pair, rebuilding only when the pair changed; throws
+    // std::bad_alloc. Both lengths are at least 1 and differ.
+    const RowResampleTable& Prepare(uint32_t sourceLength, uint32_t destinationLength);
+
+private:
+    void Build(uint32_t sourceLength, uint32_t destinationLength);
+    void BuildBlocks();
+
+    std::vector<uint16_t> position_;
+    std::vector<uint16_t> fraction_;
+    std::vector<ShuffleBlock> blocks_;
+    RowResampleTable table_{};
+    bool built_ = false;
+};

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora (tests/fuzz/<target>/corpus). Each seed is the byte
+stream a target reads front to back (tests/fuzz/fuzz_support.h): one ordinary stream or picture
+per seed, plus the bad inputs worth starting from. Run again after changing a target's input
+layout; the fuzzers also read any regression inputs kept beside these seeds."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def u8(v): return struct.pack('<B', v & 0xFF)
+def u16(v): return struct.pack('<H', v & 0xFFFF)
+def u32(v): return struct.pack('<I', v & 0xFFFFFFFF)
+def i64(v): return struct.pack('<q', v)
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, target, 'corpus')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+# ---- video: see RunStream in fuzz_video.cpp for the order of the fields
+VIDEO_FOURCCS = {'RV10': 0, 'RV20': 1, 'RV30': 2, 'RV40': 3, 'RV41': 4}
+RATE_25, RATE_NAN, RATE_2997 = 8, 0, 9
+
+
+def video_header(coded_fourcc, width, height, sub_format=0, version=0x40000000, extra=b''):
+    h = struct.pack('>I', 34 + len(extra)) + b'VIDO' + coded_fourcc.encode()
+    h += struct.pack('>HHHII', width, height, 12, 0, 0) + struct.pack('>II', sub_format, version)
+    return h + extra
+
+
+def video_stream(fourcc, width, height, header, packets, rate=RATE_25, names=0x01, size_list=False):
+    s = u8(VIDEO_FOURCCS[fourcc]) + u8(0) + u16(width + 2) + u16(height + 2) + u8(rate)
+    s += u8(names)                       # preferred name in the application folder, RV20 names
+    s += u8(2) + u8(len(header)) + header  # a header of its own length
+    s += u8(0)                           # Init: status 0, stores an instance
+    if size_list:
+        s += u8(0)                       # CustomMessage: status 0
+    for packet in packets:
+        s += packet
+    return s
+
+
+def video_packet(payload, segments=1, decoded_pick=0, op=0, time=None):
+    body = u8(segments - 1) + b'\x11' * (8 * segments) + payload
+    p = u8(op | (8 if time is not None else 0))
+    p += (u8(len(body)) if len(body) < 16 else u8(16) + u16(len(body))) + body
+    if time is not None:
+        p += i64(time)
+    p += u8(1)                                   # flags: sync
+    p += u8(0) + u8(0) + u8(0) + u8(decoded_pick) + u8(0x40)  # status 0, picture, echo time, size pick, fill
+    return p
+
+
+FLUSH = u8(210)
+
+
+def make_video():
+    rv40 = video_header('RV40', 320, 240)
+    write('video', 'rv40_three_pictures', video_stream('RV40', 320, 240, rv40,
+          [video_packet(b'\x01' * 40), video_packet(b'\x02' * 60, segments=2), FLUSH, video_packet(b'\x03' * 10)]))
+    # RV30 with a size list of three pairs: pictures at the coded size and at 4 x (88, 72).
+    rv30 = video_header('RV30', 352, 288, sub_format=2 << 16, version=0x20200002, extra=bytes([88, 72, 44, 36]))
+    write('video', 'rv30_size_list_rescaled', video_stream('RV30', 320, 240, rv30,
+          [video_packet(b'\x05' * 30, decoded_pick=0), video_packet(b'\x06' * 30, decoded_pick=1),
+           video_packet(b'\x07' * 30, decoded_pick=2)], size_list=True))
+    rv20 = video_header('RV20', 176, 144)
+    write('video', 'rv20_rv40_names_2997', video_stream('RV20', 176, 144, rv20,
+          [video_packet(b'\x08' * 20, time=-15999)], rate=RATE_2997, names=0x41))
+    write('video', 'nan_rate_short_packet', video_stream('RV41', 64, 48, video_header('RV41', 64, 48),
+          [u8(0) + u8(3) + b'\x05\x00\x00' + u8(0), video_packet(b'')], rate=RATE_NAN))
+    # Declared size of zero, then one whose buffers would not fit in 32 bits.
+    write('video', 'declared_zero', u8(3) + u8(0) + u16(2) + u16(242) + u8(8) + u8(1) + u8(2) + u8(34) + rv40)
+    write('video', 'declared_overflow', u8(3) + u8(250) + u32(70000) + u32(70000) + u8(8) + u8(1) + u8(2) + u8(34) + rv40)
+
+
+# ---- rescaler: four sides, a fill byte, the source bytes, the reserve choice
+def side(n):
+    if n < 24:
+        return u8(n)
+    return u8(100) + u16(n) if n < 720 else u8(230) + u16(n)
+
+
+def rescale_seed(sw, sh, dw, dh):
+    return side(sw) + side(sh) + side(dw) + side(dh) + u8(17) + u8(1) + u16(400) + u16(300)
+
+
+def make_rescaler():
+    for sizes in [(2, 2, 4, 4), (4, 2, 4, 4), (176, 144, 352, 288), (175, 99, 320, 240), (352, 288, 176, 144),
+                  (320, 240, 321, 240), (8, 1, 4, 1), (1, 5, 7, 1), (3, 3, 2, 7), (640, 4, 1280, 2)]:
+        write('rescaler', 'rescale_%dx%d_to_%dx%d' % sizes, rescale_seed(*sizes))
+
+
+if __name__ == '__main__':
+    make_video()
+    make_rescaler()

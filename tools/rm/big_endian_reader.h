@@ -1,0 +1,68 @@
+// Bounds-checked reading of big-endian fields from a byte range. Every read past the end throws
+// an RmError naming the structure being read, so a short or damaged file never reads stray memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tools/rm/rm_error.h"
+
+namespace rm {
+
+class BigEndianReader {
+public:
+    BigEndianReader(const uint8_t* data, size_t size, const char* what) : data_(data), size_(size), what_(what) {}
+
+    size_t Offset() const { return offset_; }
+    size_t Remaining() const { return size_ - offset_; }
+    bool Has(size_t count) const { return count <= Remaining(); }
+
+    uint8_t U8() { return *Take(1); }
+    uint16_t U16() {
+        const uint8_t* p = Take(2);
+        return uint16_t((p[0] << 8) | p[1]);
+    }
+    uint32_t U32() {
+        const uint8_t* p = Take(4);
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    }
+    // Four raw bytes as a fourcc value, first byte in the low byte.
+    uint32_t Fourcc() {
+        const uint8_t* p = Take(4);
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    }
+    const uint8_t* Bytes(size_t count) { return Take(count); }
+    std::string Text(size_t count) {
+        const uint8_t* p = Take(count);
+        return std::string(reinterpret_cast<const char*>(p), count);
+    }
+    void Skip(size_t count) { Take(count); }
+    void Seek(size_t offset) {
+        if (offset > size_) Fail(offset - size_);
+        offset_ = offset;
+    }
+
+private:
+    const uint8_t* Take(size_t count) {
+        if (!Has(count)) Fail(count - Remaining());
+        const uint8_t* p = data_ + offset_;
+        offset_ += count;
+        return p;
+    }
+    [[noreturn]] void Fail(size_t missing) const {
+        throw RmError(std::string(what_) + " is cut short (" + std::to_string(missing) + " byte(s) missing at offset " +
+                      std::to_string(offset_) + " of " + std::to_string(size_) + ")");
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t offset_ = 0;
+    const char* what_;
+};
+
+inline uint32_t ReadBigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+}  // namespace rm

@@ -1,0 +1,33 @@
+#include "tools/rm/byte_source.h"
+
+#include <cstring>
+
+#include "tools/rm/rm_error.h"
+
+namespace rm {
+
+size_t MemorySource::ReadAt(uint64_t offset, void* buffer, size_t count) {
+    if (offset >= bytes_.size()) return 0;
+    const size_t available = size_t(bytes_.size() - offset);
+    const size_t n = count < available ? count : available;
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return n;
+}
+
+FileSource::FileSource(const std::filesystem::path& path) : file_(path, std::ios::binary) {
+    if (!file_) throw RmError("cannot open " + path.u8string());
+    file_.seekg(0, std::ios::end);
+    const std::streamoff end = file_.tellg();
+    if (end < 0) throw RmError("cannot read the size of " + path.u8string());
+    size_ = uint64_t(end);
+}
+
+size_t FileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
+    if (offset >= size_) return 0;
+    file_.clear();
+    file_.seekg(std::streamoff(offset), std::ios::beg);
+    file_.read(static_cast<char*>(buffer), std::streamsize(count));
+    return size_t(file_.gcount());
+}
+
+}  // namespace rm

@@ -1,0 +1,44 @@
+// decode: a RealMedia file through the plug-in's catalogue entry points, exactly as a host drives
+// it (CreateDecoder, DecodeSample, GetDecodedOutput until null, ReleaseDecoder), into Y4M, WAV
+// and one PNG.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+namespace rmhost {
+
+struct DecodeOptions {
+    std::filesystem::path input;
+    std::filesystem::path videoOut;  // empty: no Y4M
+    std::filesystem::path audioOut;  // empty: no WAV
+    std::filesystem::path pngOut;    // empty: no PNG
+    uint32_t pngFrame = 0;           // index of the picture to save, from 0
+    std::filesystem::path codecs;    // empty: the plug-in's own search
+    std::filesystem::path plugin;    // empty: rmvbdec.dll beside the tool
+    bool quiet = false;              // no progress line
+};
+
+struct DecodeSummary {
+    uint32_t packetsRead = 0, videoPackets = 0, audioPackets = 0, otherPackets = 0;
+    uint32_t framesAssembled = 0, framesDropped = 0;
+    uint32_t pictures = 0, picturesWritten = 0;
+    uint64_t pcmBytes = 0;
+    uint32_t audioBlocks = 0;
+    int32_t width = 0, height = 0;
+    double frameRate = 0;
+    uint32_t firstPacketMs = 0, lastPacketMs = 0;
+    int64_t firstPictureTime = 0, lastPictureEnd = 0;  // 100-ns units
+    int64_t firstAudioTime = 0, lastAudioEnd = 0;
+    bool pngWritten = false;
+    bool decodedVideo = false, decodedAudio = false;
+};
+
+// Throws HostError (with the message for the user) for a file that is not RealMedia, a
+// truncated or damaged file, a stream no catalogue row serves, or a codec library that cannot
+// be found or refuses the stream.
+DecodeSummary RunDecode(const DecodeOptions& options, std::FILE* progress);
+void PrintSummary(const DecodeSummary& summary, const DecodeOptions& options, std::FILE* out);
+
+}  // namespace rmhost

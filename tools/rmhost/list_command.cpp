@@ -1,0 +1,28 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/rmhost/commands.h"
+#include "tools/rmhost/plugin_library.h"
+#include "tools/rmhost/text.h"
+
+namespace rmhost {
+
+int ListCommand(const std::vector<std::wstring>& args) {
+    if (args.size() > 1) {
+        PrintUsage();
+        return 2;
+    }
+    const PluginLibrary plugin(args.empty() ? DefaultPluginPath() : std::filesystem::path(args[0]));
+    std::printf("Decoders offered by %s\n", plugin.Path().u8string().c_str());
+    std::printf("%-4s  %-28s  %-6s  %s\n", "row", "name", "fourcc", "kind");
+    int row = 1;
+    for (const DecoderInfo* info = plugin.Catalogue(); info->fourcc != 0; ++info, ++row) {
+        std::u16string name;
+        for (size_t i = 0; i < kDecoderNameUnits && info->name[i] != 0; ++i) name.push_back(info->name[i]);
+        const char* kind = info->kind == 2 ? "video" : info->kind == 3 ? "audio" : "?";
+        std::printf("%-4d  %-28s  %-6s  %s\n", row, Utf8(name).c_str(), FourccName(info->fourcc).c_str(), kind);
+    }
+    return 0;
+}
+
+}  // namespace rmhost

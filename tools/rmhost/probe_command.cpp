@@ -1,0 +1,41 @@
+#include <cstdio>
+#include <memory>
+
+#include "plugin/fourcc.h"
+#include "tools/rmhost/codecs_override.h"
+#include "tools/rmhost/commands.h"
+#include "tools/rmhost/probe.h"
+#include "tools/rmhost/text.h"
+
+namespace rmhost {
+
+int ProbeCommand(const std::vector<std::wstring>& args) {
+    std::vector<uint32_t> fourccs;
+    std::unique_ptr<CodecsFolderOverride> codecs;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == L"--codecs" && i + 1 < args.size()) {
+            codecs = std::make_unique<CodecsFolderOverride>(std::filesystem::path(args[++i]));
+            continue;
+        }
+        uint32_t code = 0;
+        if (!ParseFourcc(Utf8(args[i]), code)) {
+            std::fprintf(stderr, "rmhost: %s is not a fourcc (four characters, e.g. RV40 or COOK)\n", Utf8(args[i]).c_str());
+            return 2;
+        }
+        fourccs.push_back(code);
+    }
+    if (fourccs.empty()) {
+        fourccs = {fourcc::RV10, fourcc::RV20, fourcc::RV30, fourcc::RV40, fourcc::RV41, fourcc::A14_4, fourcc::A28_8,
+                   fourcc::ATRC, fourcc::COOK, fourcc::DNET, fourcc::SIPR, fourcc::RAAC, fourcc::RACP};
+    }
+    if (codecs) std::printf("codec folder for this run: %s\n", Utf8(codecs->Folder()).c_str());
+    bool allFound = true;
+    for (uint32_t code : fourccs) {
+        const ProbeReport report = ProbeFourcc(code);
+        PrintProbe(report, stdout);
+        allFound = allFound && report.loadedIndex >= 0 && report.usable;
+    }
+    return allFound ? 0 : 1;
+}
+
+}  // namespace rmhost

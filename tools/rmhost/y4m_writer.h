@@ -1,0 +1,32 @@
+// Pictures as a YUV4MPEG2 stream: 4:2:0 at the declared size and frame rate.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "plugin/host_records.h"
+
+namespace rmhost {
+
+// "25:1", "30000:1001", else the rate in thousandths.
+std::string FrameRateRatio(double framesPerSecond);
+
+class Y4mWriter {
+public:
+    // Throws HostError when the file cannot be made.
+    Y4mWriter(const std::filesystem::path& path, int32_t width, int32_t height, double framesPerSecond);
+    // Writes the picture row by row through its strides; false (nothing written) when its size is
+    // not the stream's.
+    bool Write(const VideoPicture& picture);
+    uint32_t Frames() const { return frames_; }
+
+private:
+    std::ofstream out_;
+    std::filesystem::path path_;
+    int32_t width_, height_;
+    uint32_t frames_ = 0;
+};
+
+}  // namespace rmhost

@@ -1,0 +1,131 @@
+// Sample audio codec library (sample_cook.dll, copied as COOK.dll by the demo): it is not the
+// vendor's codec. It exports the nine RealAudio entry-point names and decodes the project's own
+// PCM-in-frames format (sample_formats.h). It never writes more PCM than the capacity it is
+// given, and it refuses frames of another length than the coded frame size it was set up with.
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+
+#include "tools/samples/audio_init_record.h"
+#include "plugin/callconv.h"
+#include "tools/samples/sample_formats.h"
+
+#define SAMPLE_EXPORT extern "C" __declspec(dllexport)
+
+namespace {
+
+constexpr int32_t kFail = int32_t(0x80004005u);
+constexpr int32_t kInvalidArg = int32_t(0x80070057u);
+
+struct SampleAudioCodec {
+    bool initialised = false;
+    uint32_t channels = 0;
+    uint32_t frameSize = 0;
+    std::string folder;
+};
+
+// Live instances: both open operations may be called on the same handle, and the second must
+// keep the instance the first made rather than leak it.
+std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+}
+std::set<SampleAudioCodec*>& Live() {
+    static std::set<SampleAudioCodec*> live;
+    return live;
+}
+
+SampleAudioCodec* Instance(void* handle) {
+    std::lock_guard<std::mutex> guard(Lock());
+    auto* codec = static_cast<SampleAudioCodec*>(handle);
+    return Live().count(codec) != 0 ? codec : nullptr;
+}
+
+int32_t Open(void** instance, const char* folder) {
+    if (instance == nullptr) return kInvalidArg;
+    if (SampleAudioCodec* existing = Instance(*instance)) {
+        if (folder != nullptr) existing->folder = folder;
+        return 0;
+    }
+    auto* codec = new (std::nothrow) SampleAudioCodec;
+    if (codec == nullptr) return kFail;
+    try {
+        if (folder != nullptr) codec->folder = folder;
+        std::lock_guard<std::mutex> guard(Lock());
+        Live().insert(codec);
+    } catch (...) {
+        delete codec;
+        return kFail;
+    }
+    *instance = codec;
+    return 0;
+}
+
+}  // namespace
+
+SAMPLE_EXPORT int32_t RM_STDCALL RASetDLLAccessPath(const char* path) { return path != nullptr ? 0 : kInvalidArg; }
+
+SAMPLE_EXPORT int32_t RM_STDCALL RAOpenCodec2(void** instance, const char* folder) { return Open(instance, folder); }
+
+SAMPLE_EXPORT int32_t RM_STDCALL RAOpenCodec(void** instance) { return Open(instance, nullptr); }
+
+SAMPLE_EXPORT int32_t RM_STDCALL RAInitDecoder(void* instance, const AudioInitRecord* record) {
+    SampleAudioCodec* codec = Instance(instance);
+    if (codec == nullptr || record == nullptr) return kInvalidArg;
+    if (record->bitsPerSample != 16 || record->channels == 0 || record->codedFrameSize <= 4) return kFail;
+    if (record->codecDataLength < 4 || record->codecData == nullptr ||
+        std::memcmp(record->codecData, samples::kAudioCodecDataMagic, 4) != 0) {
+        return kFail;
+    }
+    codec->channels = record->channels;
+    codec->frameSize = record->codedFrameSize;
+    codec->initialised = true;
+    return 0;
+}
+
+SAMPLE_EXPORT int32_t RM_STDCALL RASetFlavor(void* instance, uint32_t) { return Instance(instance) ? 0 : kInvalidArg; }
+
+SAMPLE_EXPORT void* RM_STDCALL RAGetFlavorProperty(void* instance, uint32_t, uint32_t, uint16_t* length) {
+    if (length != nullptr) *length = 0;
+    (void)instance;
+    return nullptr;
+}
+
+SAMPLE_EXPORT int32_t RM_STDCALL RAFreeDecoder(void* instance) {
+    SampleAudioCodec* codec = Instance(instance);
+    if (codec == nullptr) return kInvalidArg;
+    codec->initialised = false;
+    return 0;
+}
+
+SAMPLE_EXPORT int32_t RM_STDCALL RACloseCodec(void* instance) {
+    SampleAudioCodec* codec = Instance(instance);
+    if (codec == nullptr) return kInvalidArg;
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        Live().erase(codec);
+    }
+    delete codec;
+    return 0;
+}
+
+SAMPLE_EXPORT int32_t RM_STDCALL RADecode(void* instance, const uint8_t* frame, uint32_t length, uint8_t* pcm,
+                                          uint32_t* pcmBytes, uint32_t) {
+    SampleAudioCodec* codec = Instance(instance);
+    if (codec == nullptr || !codec->initialised || frame == nullptr || pcm == nullptr || pcmBytes == nullptr) {
+        return kInvalidArg;
+    }
+    const uint32_t capacity = *pcmBytes;
+    *pcmBytes = 0;
+    if (length != codec->frameSize || length < samples::kAudioFrameHeaderSize ||
+        std::memcmp(frame, samples::kAudioFrameMagic, 2) != 0) {
+        return kFail;
+    }
+    const uint64_t bytes = uint64_t(samples::Little16(frame + 2)) * codec->channels * 2;
+    if (bytes > length - samples::kAudioFrameHeaderSize || bytes > capacity) return kFail;
+    std::memcpy(pcm, frame + samples::kAudioFrameHeaderSize, size_t(bytes));
+    *pcmBytes = uint32_t(bytes);
+    return 0;
+}

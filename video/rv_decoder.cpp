@@ -81,6 +81,8 @@ int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     if (!ResolveEntryPoints()) return 0;
     if (InitVideoCodec(config) < 0) return 0;
     AllocatePictureBuffers(plan.bufferBytes);
+    // Room for resampling between any of the announced sizes, so Decode allocates nothing.
+    if (!rescaler.Reserve(plan.maxWidth, plan.maxHeight)) return 0;
     LayOutPicture();
     return 1;
 }
@@ -191,9 +193,12 @@ int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32
         return size;
     }
     if (output.decodedWidth != uint32_t(width) || output.decodedHeight != uint32_t(height)) {
-        // Resampling lands with the picture rescaler; until then such pictures are dropped.
-        pictureReady = false;
-        return size;
+        if (!rescaler.RescalePicture(frameBuffer.get(), output.decodedWidth, output.decodedHeight,
+                                     scratchBuffer.get(), uint32_t(width), uint32_t(height))) {
+            pictureReady = false;
+            return size;
+        }
+        std::memcpy(frameBuffer.get(), scratchBuffer.get(), size_t(width) * size_t(height) * 3 / 2);
     }
 
     picture.width = width;

@@ -8,6 +8,7 @@
 
 #include "codeclib/codec_library.h"
 #include "plugin/base_decoder.h"
+#include "video/picture_rescaler.h"
 #include "video/video_codec_api.h"
 
 class RVDecoder final : public RMVBBaseDecoder {
@@ -42,6 +43,7 @@ private:
     void* codecInstance = nullptr;
     std::unique_ptr<uint8_t[]> frameBuffer;    // the codec writes here; the picture points here
     std::unique_ptr<uint8_t[]> scratchBuffer;  // resampling target, copied back to frameBuffer
+    PictureRescaler rescaler;                  // its working storage is reserved by Open
     uint32_t bufferBytes = 0;                  // size of each of the two buffers
     int32_t width = 0;
     int32_t height = 0;

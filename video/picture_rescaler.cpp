@@ -104,10 +104,15 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
         return false;
     }
 
+    // A plane whose source has no samples is left alone by both passes, so that the second pass
+    // never reads an intermediate plane that the first one did not write.
+    bool planeActive[3];
+    for (int k = 0; k < 3; ++k) planeActive[k] = from.planes[k].width != 0 && from.planes[k].height != 0;
     const RescaleKernels& kernels = ActiveRescaleKernels();
     const auto horizontal = [&](const uint8_t* in, const PictureGeometry& inGeometry, uint8_t* out,
                                 const PictureGeometry& outGeometry) {
         for (int k = 0; k < 3; ++k) {
+            if (!planeActive[k]) continue;
             const PlaneGeometry& s = inGeometry.planes[k];
             const PlaneGeometry& d = outGeometry.planes[k];
             ResamplePlaneRows(kernels, out + d.offset, d.width, in + s.offset, s.width, s.height, rowTables[k]);
@@ -116,6 +121,7 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
     const auto vertical = [&](const uint8_t* in, const PictureGeometry& inGeometry, uint8_t* out,
                               const PictureGeometry& outGeometry) {
         for (int k = 0; k < 3; ++k) {
+            if (!planeActive[k]) continue;
             const PlaneGeometry& s = inGeometry.planes[k];
             const PlaneGeometry& d = outGeometry.planes[k];
             ResamplePlaneColumns(kernels, out + d.offset, d.height, in + s.offset, s.height, s.width);

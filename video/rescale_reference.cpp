@@ -50,9 +50,12 @@ void ResampleColumns(uint32_t columnCount, uint8_t* destination, uint32_t destin
 
 namespace {
 
+// A plane whose source has no samples is left alone by both passes, so that the second pass
+// never reads an intermediate plane that the first one did not write.
 void HorizontalPass(const uint8_t* source, const PictureGeometry& from, uint8_t* destination,
-                    const PictureGeometry& to) {
+                    const PictureGeometry& to, const bool* planeActive) {
     for (int k = 0; k < 3; ++k) {
+        if (!planeActive[k]) continue;
         const PlaneGeometry& s = from.planes[k];
         const PlaneGeometry& d = to.planes[k];
         ResampleRows(s.height, destination + d.offset, d.width, source + s.offset, s.width);
@@ -60,8 +63,9 @@ void HorizontalPass(const uint8_t* source, const PictureGeometry& from, uint8_t*
 }
 
 void VerticalPass(const uint8_t* source, const PictureGeometry& from, uint8_t* destination,
-                  const PictureGeometry& to) {
+                  const PictureGeometry& to, const bool* planeActive) {
     for (int k = 0; k < 3; ++k) {
+        if (!planeActive[k]) continue;
         const PlaneGeometry& s = from.planes[k];
         const PlaneGeometry& d = to.planes[k];
         ResampleColumns(s.width, destination + d.offset, d.height, source + s.offset, s.height);
@@ -93,21 +97,23 @@ bool RescalePictureReference(const uint8_t* source, uint32_t sourceWidth, uint32
             return false;
         }
     }
+    bool planeActive[3];
+    for (int k = 0; k < 3; ++k) planeActive[k] = from.planes[k].width != 0 && from.planes[k].height != 0;
     switch (passes) {
     case RescalePasses::Copy:
     case RescalePasses::RowsOnly:
-        HorizontalPass(source, from, destination, to);
+        HorizontalPass(source, from, destination, to, planeActive);
         break;
     case RescalePasses::ColumnsOnly:
-        VerticalPass(source, from, destination, to);
+        VerticalPass(source, from, destination, to, planeActive);
         break;
     case RescalePasses::RowsThenColumns:
-        HorizontalPass(source, from, intermediate.data(), between);
-        VerticalPass(intermediate.data(), between, destination, to);
+        HorizontalPass(source, from, intermediate.data(), between, planeActive);
+        VerticalPass(intermediate.data(), between, destination, to, planeActive);
         break;
     case RescalePasses::ColumnsThenRows:
-        VerticalPass(source, from, intermediate.data(), between);
-        HorizontalPass(intermediate.data(), between, destination, to);
+        VerticalPass(source, from, intermediate.data(), between, planeActive);
+        HorizontalPass(intermediate.data(), between, destination, to, planeActive);
         break;
     }
     return true;

@@ -1,0 +1,211 @@
+// The shipped rescaler at every kernel level against the scalar reference, and the defining
+// picture examples on every path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "tests/video/rescaler/rescaler_test_support.h"
+#include "video/picture_rescaler.h"
+#include "video/rescale_plan.h"
+#include "video/rescale_reference.h"
+
+namespace {
+
+class RescalerPaths : public ::testing::TestWithParam<RescalePath> {
+protected:
+    void SetUp() override {
+        if (!SelectPath(GetParam())) GTEST_SKIP() << "this processor cannot run " << PathName(GetParam());
+    }
+    void TearDown() override { SetRescaleLevel(SupportedRescaleLevel()); }
+
+    bool Rescale(const uint8_t* source, uint32_t sW, uint32_t sH, uint8_t* destination, uint32_t dW, uint32_t dH) {
+        if (GetParam() == RescalePath::Reference) return RescalePictureReference(source, sW, sH, destination, dW, dH);
+        return rescaler_.RescalePicture(source, sW, sH, destination, dW, dH);
+    }
+
+    PictureRescaler rescaler_;
+};
+
+class FastPaths : public RescalerPaths {};
+
+std::vector<uint8_t> Plane(const std::vector<uint8_t>& picture, const PlaneGeometry& plane) {
+    return std::vector<uint8_t>(picture.begin() + plane.offset,
+                                picture.begin() + plane.offset + size_t{plane.width} * plane.height);
+}
+
+TEST_P(RescalerPaths, GrowsTwoByTwoRowsFirst) {
+    // Luma rows 0 255 / 255 0, chroma planes of one sample each.
+    const std::vector<uint8_t> source = {0, 255, 255, 0, 40, 210};
+    std::vector<uint8_t> out(24, 0xEE);
+    ASSERT_TRUE(Rescale(source.data(), 2, 2, out.data(), 4, 4));
+    const std::vector<uint8_t> luma = {0, 127, 255, 255, 127, 127, 127, 127, 255, 127, 0, 0, 255, 127, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16), luma);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 16, out.begin() + 20), std::vector<uint8_t>(4, 40));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 20, out.begin() + 24), std::vector<uint8_t>(4, 210));
+}
+
+TEST_P(RescalerPaths, GrowsFourByTwoColumnsOnly) {
+    // Luma rows 10 20 30 40 / 50 60 70 80; chroma planes 2 x 1 at offsets 8 and 10.
+    const std::vector<uint8_t> source = {10, 20, 30, 40, 50, 60, 70, 80, 1, 2, 3, 4};
+    std::vector<uint8_t> out(24, 0xEE);
+    ASSERT_TRUE(Rescale(source.data(), 4, 2, out.data(), 4, 4));
+    const std::vector<uint8_t> expected = {10, 20, 30, 40, 30, 40, 50, 60, 50, 60, 70, 80, 50, 60, 70, 80,
+                                           1,  2,  1,  2,  3,  4,  3,  4};
+    EXPECT_EQ(out, expected);
+}
+
+TEST_P(RescalerPaths, ConstantPlanesStayConstant) {
+    const struct {
+        uint32_t sW, sH, dW, dH;
+    } sizes[] = {{2, 2, 4, 4},       {5, 3, 17, 29},    {176, 144, 352, 288}, {352, 288, 176, 144},
+                 {175, 99, 320, 240}, {320, 240, 175, 99}, {2, 3, 64, 48},    {64, 48, 3, 2},
+                 {33, 21, 100, 21},  {100, 40, 37, 40}};
+    const uint8_t values[][3] = {{17, 200, 255}, {0, 255, 128}};
+    for (const auto& s : sizes) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(::testing::Message() << s.sW << "x" << s.sH << " -> " << s.dW << "x" << s.dH);
+            PictureGeometry from{}, to{};
+            ASSERT_TRUE(DescribePicture(s.sW, s.sH, &from));
+            ASSERT_TRUE(DescribePicture(s.dW, s.dH, &to));
+            std::vector<uint8_t> source(from.usedBytes, 0);
+            for (int k = 0; k < 3; ++k) {
+                std::memset(source.data() + from.planes[k].offset, v[k],
+                            size_t{from.planes[k].width} * from.planes[k].height);
+            }
+            std::vector<uint8_t> out(to.usedBytes, 0);
+            ASSERT_TRUE(Rescale(source.data(), s.sW, s.sH, out.data(), s.dW, s.dH));
+            for (int k = 0; k < 3; ++k) {
+                const std::vector<uint8_t> plane = Plane(out, to.planes[k]);
+                EXPECT_EQ(plane, std::vector<uint8_t>(plane.size(), v[k])) << "plane " << k;
+            }
+        }
+    }
+}
+
+TEST_P(RescalerPaths, WidthsThreeTwentyToThreeTwentyOneCopyChroma) {
+    PictureGeometry from{}, to{};
+    ASSERT_TRUE(DescribePicture(320, 240, &from));
+    ASSERT_TRUE(DescribePicture(321, 240, &to));
+    const std::vector<uint8_t> source = NoiseBytes(from.usedBytes, 7);
+    std::vector<uint8_t> out(to.usedBytes, 0);
+    ASSERT_TRUE(Rescale(source.data(), 320, 240, out.data(), 321, 240));
+    EXPECT_EQ(Plane(out, to.planes[1]), Plane(source, from.planes[1]));
+    EXPECT_EQ(Plane(out, to.planes[2]), Plane(source, from.planes[2]));
+    // Luma is resampled: row 0 keeps its first and last samples and changes in between.
+    EXPECT_EQ(out[0], source[0]);
+    EXPECT_EQ(out[320], source[319]);
+    EXPECT_NE(std::vector<uint8_t>(out.begin(), out.begin() + 320),
+              std::vector<uint8_t>(source.begin(), source.begin() + 320));
+}
+
+TEST_P(RescalerPaths, RefusesSizesBeyondTheLayout) {
+    const struct {
+        uint32_t sW, sH, dW, dH;
+    } sizes[] = {{65536, 1, 2, 2}, {2, 2, 1, 65536}, {60000, 60000, 2, 2}, {2, 2, 65535, 65535}};
+    uint8_t source[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const auto& s : sizes) {
+        GuardedBuffer out(8, 0x3C);
+        EXPECT_FALSE(Rescale(source, s.sW, s.sH, out.data(), s.dW, s.dH));
+        EXPECT_TRUE(std::all_of(out.data(), out.data() + 8, [](uint8_t b) { return b == 0x3C; }));
+        EXPECT_TRUE(out.GuardsHold(0x3C));
+    }
+}
+
+struct SizeCase {
+    uint32_t sW, sH, dW, dH;
+};
+
+std::vector<SizeCase> SizeTable() {
+    std::vector<SizeCase> cases = {
+        // tiny, odd, even, equal; chroma of length 0 on either side
+        {1, 1, 1, 1}, {7, 5, 7, 5}, {1, 1, 2, 2}, {1, 1, 5, 3}, {2, 2, 1, 1}, {3, 3, 1, 1}, {1, 1, 3, 3},
+        {2, 3, 3, 2}, {3, 5, 7, 2}, {1, 9, 1, 4}, {9, 1, 4, 1}, {100, 1, 200, 1}, {1, 100, 1, 50},
+        // sizes of 0 on one side: nothing to read or nothing to write
+        {0, 0, 16, 16}, {16, 16, 0, 0}, {0, 10, 10, 10}, {10, 0, 10, 10}, {10, 10, 10, 0},
+        // around the vector widths (16 and 32 samples)
+        {15, 15, 16, 16}, {16, 16, 15, 17}, {16, 16, 17, 15}, {31, 33, 32, 32}, {32, 32, 33, 31},
+        {33, 9, 48, 9}, {48, 20, 31, 41}, {47, 47, 65, 63}, {17, 9, 33, 18},
+        // exact 2x and 2:1, and their near misses
+        {31, 7, 62, 14}, {32, 8, 64, 16}, {33, 33, 66, 66}, {64, 64, 128, 128}, {64, 32, 32, 16},
+        {66, 66, 33, 33}, {65, 33, 32, 16}, {128, 64, 64, 32}, {31, 7, 63, 15},
+        // strong growth and shrink (positions on the last sample with f > 0; short blocks)
+        {10, 37, 37, 10}, {3, 2, 64, 48}, {100, 30, 30, 100}, {200, 10, 7, 3}, {250, 40, 19, 90},
+        // chroma equal while luma changes
+        {320, 240, 321, 240}, {321, 241, 320, 240}, {320, 240, 320, 241}, {321, 240, 320, 241},
+        // the ordinary picture sizes
+        {176, 144, 352, 288}, {352, 288, 176, 144}, {175, 99, 320, 240}, {320, 240, 175, 99},
+        {640, 480, 320, 240}, {352, 288, 720, 576}, {1280, 720, 1920, 1080}, {1920, 1080, 1280, 720},
+        // long lines
+        {4100, 2, 70, 3}, {70, 3, 4100, 2}, {2, 1, 65535, 1}, {65535, 1, 3, 2},
+    };
+    uint32_t state = 99;
+    const auto next = [&state](uint32_t limit) {
+        state = state * 1664525u + 1013904223u;
+        return 1 + (state >> 8) % limit;
+    };
+    for (int i = 0; i < 40; ++i) cases.push_back({next(90), next(90), next(90), next(90)});
+    return cases;
+}
+
+// Each picture is compared with the reference on exact-size buffers. The source lies flush
+// against its trailing guard, and its guard and the bytes between its planes are run once
+// with 0x00 and once with 0xFF: the same result both times shows they were not used. The
+// destination's guards and the bytes that belong to no plane must keep their fill.
+TEST_P(FastPaths, MatchReferenceByteForByte) {
+    PictureRescaler shared;  // one rescaler through all sizes: its kept tables must follow
+    for (const SizeCase& c : SizeTable()) {
+        SCOPED_TRACE(::testing::Message() << c.sW << "x" << c.sH << " -> " << c.dW << "x" << c.dH);
+        PictureGeometry from{}, to{};
+        ASSERT_TRUE(DescribePicture(c.sW, c.sH, &from));
+        ASSERT_TRUE(DescribePicture(c.dW, c.dH, &to));
+        const std::vector<uint8_t> mask = PlaneMask(c.sW, c.sH);
+        const std::vector<uint8_t> picture = NoiseBytes(from.usedBytes, c.sW * 7919 + c.sH * 31 + c.dW);
+
+        const uint8_t kCanvas = 0xA5;
+        std::vector<uint8_t> expected(to.usedBytes, kCanvas);
+        ASSERT_TRUE(RescalePictureReference(picture.data(), c.sW, c.sH, expected.data(), c.dW, c.dH));
+
+        for (const uint8_t outside : {uint8_t{0x00}, uint8_t{0xFF}}) {
+            GuardedBuffer source(from.usedBytes, outside);
+            for (size_t i = 0; i < from.usedBytes; ++i) source.data()[i] = mask[i] ? picture[i] : outside;
+            GuardedBuffer out(to.usedBytes, kCanvas);
+            PictureRescaler fresh;
+            PictureRescaler& rescaler = outside == 0 ? fresh : shared;
+            ASSERT_TRUE(rescaler.RescalePicture(source.data(), c.sW, c.sH, out.data(), c.dW, c.dH));
+            ASSERT_TRUE(to.usedBytes == 0 || std::memcmp(out.data(), expected.data(), to.usedBytes) == 0) << "outside bytes " << int{outside};
+            ASSERT_TRUE(out.GuardsHold(kCanvas));
+        }
+    }
+}
+
+// Every sample pair at a spread of fractions: the 16-bit lane arithmetic is exact.
+TEST_P(FastPaths, BlendRowsMatchesTheKernelForEverySamplePair) {
+    std::vector<uint8_t> rowA(65536), rowB(65536), out(65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        rowA[i] = static_cast<uint8_t>(i);
+        rowB[i] = static_cast<uint8_t>(i >> 8);
+    }
+    std::vector<uint32_t> fractions = {1, 2, 255, 256, 0x7FFF, 0x8000, 0x8001, 0xFF00, 0xFFFE, 0xFFFF};
+    const std::vector<uint8_t> noise = NoiseBytes(80, 5);
+    for (size_t i = 0; i + 1 < noise.size(); i += 2) fractions.push_back(1 + (noise[i] << 8 | noise[i + 1]) % 0xFFFF);
+    const RescaleKernels& kernels = ActiveRescaleKernels();
+    for (const uint32_t f : fractions) {
+        kernels.blendRows(out.data(), rowA.data(), rowB.data(), 65536, f);
+        for (uint32_t i = 0; i < 65536; ++i) {
+            ASSERT_EQ(out[i], InterpolateSample(rowA[i], rowB[i], f)) << "a " << int{rowA[i]} << " b " << int{rowB[i]}
+                                                                       << " f " << f;
+        }
+    }
+}
+
+const auto kAllPaths = ::testing::Values(RescalePath::Reference, RescalePath::FastC, RescalePath::FastSse2,
+                                         RescalePath::FastAvx2);
+const auto kFastPaths = ::testing::Values(RescalePath::FastC, RescalePath::FastSse2, RescalePath::FastAvx2);
+std::string ParamName(const ::testing::TestParamInfo<RescalePath>& info) { return PathName(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Paths, RescalerPaths, kAllPaths, ParamName);
+INSTANTIATE_TEST_SUITE_P(Paths, FastPaths, kFastPaths, ParamName);
+
+}  // namespace

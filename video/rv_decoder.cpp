@@ -188,8 +188,9 @@ int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32
 
     // The codec may have written a picture of any size; one that cannot lie in the buffers is
     // never read. The frame buffer no longer holds a picture still waiting, so none is handed out.
-    const uint64_t decodedBytes = uint64_t(output.decodedWidth) * output.decodedHeight * 3 / 2;
-    if (output.decodedWidth == 0 || output.decodedHeight == 0 || decodedBytes > bufferBytes) {
+    // Pixels first: 3 x pixels could pass 64 bits, and a larger count never fits anyway.
+    const uint64_t decodedPixels = uint64_t(output.decodedWidth) * output.decodedHeight;
+    if (decodedPixels == 0 || decodedPixels > bufferBytes || decodedPixels * 3 / 2 > bufferBytes) {
         pictureReady = false;
         return size;
     }

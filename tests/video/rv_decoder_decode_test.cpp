@@ -297,5 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DroppedPictureCase{"Larger", 128, 96}, DroppedPictureCase{"JustTooLarge", 64, 65},
                       DroppedPictureCase{"ZeroWidth", 0, 48}, DroppedPictureCase{"ZeroHeight", 64, 0},
                       DroppedPictureCase{"ProductWraps", 0x10000, 0x10000},
-                      DroppedPictureCase{"HugeWidth", 0xFFFFFFFF, 1}),
+                      DroppedPictureCase{"HugeWidth", 0xFFFFFFFF, 1},
+                      // w x h x 3 is 2^64 + 26: a 64-bit byte count would wrap to 13
+                      DroppedPictureCase{"ByteCountWraps", 0x77A90C3E, 0xB68FA971}),
     [](const ::testing::TestParamInfo<DroppedPictureCase>& info) { return std::string(info.param.name); });

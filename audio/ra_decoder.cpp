@@ -1,8 +1,284 @@
 #include "audio/ra_decoder.h"
 
-// Placeholder until the audio codec path lands: no stream opens.
-int32_t RADecoder::Open(const StreamFormat*, const CodecConfig*) { return 0; }
-void RADecoder::Close() {}
-int32_t RADecoder::Decode(const uint8_t*, int32_t size, int64_t, int32_t) { return size; }
-void* RADecoder::GetOutput() { return nullptr; }
-int32_t RADecoder::Flush() { return 0; }
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "audio/aac_packet_buffer.h"
+#include "audio/audio_library_names.h"
+#include "audio/block_timing.h"
+#include "audio/sipr_nibbles.h"
+#include "audio/subpacket_deinterleave.h"
+#include "codeclib/platform.h"
+#include "plugin/fourcc.h"
+
+namespace {
+
+constexpr uint32_t kModuleNameCapacity = 260;
+constexpr char kAccessPathPrefix[] = "DT_Codecs=";
+constexpr uint8_t kAacConfigPrefix = 2;
+
+// One codec operation: its export name and the typed pointer it lands in.
+struct EntryBinding {
+    const char* name;
+    void* slot;
+    void (*store)(void* slot, void* address);
+};
+
+template <typename Fn>
+EntryBinding Bind(const char* name, Fn* slot) {
+    return {name, slot, [](void* target, void* address) { *static_cast<Fn*>(target) = reinterpret_cast<Fn>(address); }};
+}
+
+// sampleRate x bitsPerSample x channels / 8, when the product fits in a signed 32-bit value and
+// the capacity is above 0: durations divide by it.
+bool PcmCapacityFor(int32_t sampleRate, int32_t bitsPerSample, int32_t channels, int32_t& capacity) {
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+    // Once a partial product leaves the 32-bit range, no further factor other than 0 brings
+    // the whole product back, and a factor of 0 gives a capacity of 0.
+    const int64_t partial = int64_t(sampleRate) * int64_t(bitsPerSample);
+    if (partial > kMax || partial < kMin) return false;
+    const int64_t product = partial * int64_t(channels);
+    if (product > kMax || product < kMin) return false;
+    capacity = int32_t(product / 8);
+    return capacity > 0;
+}
+
+}  // namespace
+
+bool RADecoder::IsAacFamily() const { return fourcc == fourcc::RAAC || fourcc == fourcc::RACP; }
+
+int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
+    Close();
+    if (format == nullptr) return 0;
+    bitsPerSample = format->bitsPerSample;
+    sampleRate = format->sampleRate;
+    channels = format->channels;
+    fourcc = format->fourcc;
+    if (bitsPerSample == 0) bitsPerSample = 16;
+    // Refused before anything is obtained: no duration could be computed for such a stream.
+    int32_t capacity = 0;
+    if (!PcmCapacityFor(sampleRate, bitsPerSample, channels, capacity)) return 0;
+
+    const AudioLibraryNames names = AudioLibraryNamesFor(fourcc);
+    codecModule = CodecLibraryUse(LoadCodecLibrary(names.preferred, names.legacy));
+    if (!codecModule) return 0;
+    if (!ResolveEntryPoints()) return 0;
+    TakeCodecFolder();
+    if (RASetDLLAccessPath != nullptr) {
+        const std::string accessPath = kAccessPathPrefix + codecFolder;
+        RASetDLLAccessPath(accessPath.c_str());
+    }
+    if (InitAudioCodec(config) < 0) return 0;
+
+    // Twice the super-block, so the de-interleaved copy is built beside the received one.
+    if (superBlockSize > 0) assemblyBuffer = std::make_unique<uint8_t[]>(2 * size_t(superBlockSize));
+    assemblyFill = 0;
+    pcmBuffer = std::make_unique<uint8_t[]>(size_t(capacity));
+    pcmCapacity = capacity;
+
+    block.kind = kKindAudio;
+    block.sampleRate = sampleRate;
+    block.channels = channels;
+    block.bitsPerSample = bitsPerSample;
+    block.pcm = pcmBuffer.get();
+    block.pcmBytes = 0;
+    block.pcmCapacity = pcmCapacity;
+    return 1;
+}
+
+bool RADecoder::ResolveEntryPoints() {
+    const EntryBinding bindings[] = {
+        Bind("RACloseCodec", &RACloseCodec),
+        Bind("RADecode", &RADecode),
+        Bind("RAFreeDecoder", &RAFreeDecoder),
+        Bind("RAGetFlavorProperty", &RAGetFlavorProperty),
+        Bind("RAInitDecoder", &RAInitDecoder),
+        Bind("RAOpenCodec", &RAOpenCodec),
+        Bind("RAOpenCodec2", &RAOpenCodec2),
+        Bind("RASetFlavor", &RASetFlavor),
+        Bind("RASetDLLAccessPath", &RASetDLLAccessPath),
+    };
+    for (const EntryBinding& binding : bindings)
+        binding.store(binding.slot, platform::FindExport(codecModule.get(), binding.name));
+    const bool required = RACloseCodec != nullptr && RADecode != nullptr && RAFreeDecoder != nullptr &&
+                          RAGetFlavorProperty != nullptr && RAInitDecoder != nullptr;
+    return required && (RAOpenCodec != nullptr || RAOpenCodec2 != nullptr);
+}
+
+void RADecoder::TakeCodecFolder() {
+    char name[kModuleNameCapacity] = {};
+    const uint32_t length = platform::ModuleFileNameNarrow(codecModule.get(), name, kModuleNameCapacity);
+    codecFolder.clear();
+    // A name cut to the buffer would give the folder of some other path: then no folder is named.
+    if (length == 0 || length >= kModuleNameCapacity) return;
+    const char* end = name + length;
+    const char* lastSeparator = nullptr;
+    for (const char* p = name; p != end; ++p)
+        if (*p == '\\') lastSeparator = p;
+    if (lastSeparator != nullptr) codecFolder.assign(name, size_t(lastSeparator + 1 - name));
+}
+
+void RADecoder::FreeCodecInstance() {
+    if (codecInstance == nullptr) return;
+    if (RAFreeDecoder != nullptr) RAFreeDecoder(codecInstance);
+    if (RACloseCodec != nullptr) RACloseCodec(codecInstance);
+    codecInstance = nullptr;
+}
+
+int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
+    FreeCodecInstance();
+    std::memset(headerCopy, 0, sizeof(headerCopy));
+    header = AudioStreamHeader{};
+    superBlockSize = 0;
+
+    // A library with both operations gets both, in this order, on the same instance field.
+    if (RAOpenCodec2 != nullptr && RAOpenCodec2(&codecInstance, codecFolder.c_str()) < 0) return kEFail;
+    if (RAOpenCodec != nullptr && RAOpenCodec(&codecInstance) < 0) return kEFail;
+
+    AudioInitRecord record{};
+    record.sampleRate = uint32_t(sampleRate);
+    record.bitsPerSample = uint16_t(bitsPerSample) != 0 ? uint16_t(bitsPerSample) : uint16_t(16);
+    record.channels = uint16_t(channels);
+    record.fixedHundred = kInitRecordFixedValue;
+
+    std::vector<uint8_t> aacCodecData;  // lives until the codec has read it, on every path
+    if (IsAacFamily()) {
+        if (config != nullptr && config->data != nullptr && config->size >= 2) {
+            const size_t size = size_t(config->size);
+            aacCodecData.resize(size + 1);
+            aacCodecData[0] = kAacConfigPrefix;
+            std::memcpy(aacCodecData.data() + 1, config->data, size);
+            record.codecDataLength = uint32_t(size + 1);
+            record.codecData = aacCodecData.data();
+        }
+    } else if (config != nullptr) {
+        const AudioConfigParse parse = ParseAudioConfig(config->data, config->size);
+        if (!parse.ok) return kEFail;
+        // The buffer of twice the super-block and every frame position must fit in 32 bits.
+        int32_t blockSize = 0;
+        if (!SuperBlockSizeOf(parse.header, blockSize)) return kEFail;
+        std::memcpy(headerCopy, parse.copy, sizeof(headerCopy));
+        header = parse.header;
+        superBlockSize = blockSize;
+        record.subPacketSize = header.subPacketSize;
+        record.codedFrameSize = uint32_t(header.codedFrameSize);
+        record.codecDataLength = parse.codecData.length;
+        record.codecData = parse.codecData.data;
+    }
+
+    if (RAInitDecoder(codecInstance, &record) < 0) return kEFail;
+    if (RASetFlavor != nullptr && RASetFlavor(codecInstance, header.flavor) < 0) return kEFail;
+    return 0;
+}
+
+void RADecoder::Close() {
+    FreeCodecInstance();
+    std::memset(headerCopy, 0, sizeof(headerCopy));
+    header = AudioStreamHeader{};
+    superBlockSize = 0;
+    runningTime = 0;
+    expectedTime = kNoExpectedTime;
+    readPosition = nullptr;
+    endPosition = nullptr;
+    assemblyBuffer.reset();
+    pcmBuffer.reset();
+    assemblyFill = 0;
+    pcmCapacity = 0;
+}
+
+int32_t RADecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag) {
+    // Frames of the previous range that were not collected are dropped here.
+    readPosition = nullptr;
+    endPosition = nullptr;
+    if (IsAacFamily()) return DecodeAacPacket(data, size, time);
+    return DecodeSuperBlockPacket(data, size, time, syncFlag);
+}
+
+int32_t RADecoder::DecodeAacPacket(const uint8_t* data, int32_t size, int64_t time) {
+    runningTime = time;
+    if (size > assemblyFill) {
+        // The old buffer goes first; a capacity beyond 32 bits counts as memory not obtained.
+        const int64_t capacity = AacBufferCapacityFor(size, assemblyFill);
+        assemblyBuffer.reset();
+        assemblyFill = 0;
+        if (capacity > std::numeric_limits<int32_t>::max()) return 0;
+        assemblyBuffer.reset(new (std::nothrow) uint8_t[size_t(capacity)]);
+        if (!assemblyBuffer) return 0;
+        assemblyFill = int32_t(capacity);
+    }
+    if (size <= 0 || data == nullptr) return size;
+    std::memcpy(assemblyBuffer.get(), data, size_t(size));
+    readPosition = assemblyBuffer.get();
+    endPosition = readPosition + size;
+    return size;
+}
+
+int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag) {
+    if (syncFlag != 0) {
+        assemblyFill = 0;
+        runningTime = time;
+    }
+    // Without a super-block there is no room at all, and no frame is ever offered.
+    if (superBlockSize <= 0) return size;
+
+    // A packet larger than the room left is cut to what fits; the super-block still completes.
+    uint8_t* const start = assemblyBuffer.get();
+    const int32_t room = 2 * superBlockSize - assemblyFill;
+    const int32_t count = (size > 0 && data != nullptr) ? std::min(size, room) : 0;
+    if (count > 0) std::memcpy(start + assemblyFill, data, size_t(count));
+    assemblyFill += count;
+    if (assemblyFill < superBlockSize) return size;
+
+    readPosition = start;
+    endPosition = start + superBlockSize;
+    if (header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC)) {
+        DeinterleaveSubPackets(start, start + superBlockSize, header.subPacketCount, header.codedFrameSize,
+                               header.subPacketSize);
+        readPosition = start + superBlockSize;
+        endPosition = start + 2 * size_t(superBlockSize);
+    } else if (fourcc == fourcc::SIPR) {
+        ReorderSiprNibbles(start, superBlockSize);
+    }
+    // Bytes of the last packet beyond the super-block are dropped; the next packet starts anew.
+    assemblyFill = 0;
+    return size;
+}
+
+void* RADecoder::GetOutput() {
+    if (readPosition == nullptr || endPosition == nullptr) return nullptr;
+    const int32_t frameLength = IsAacFamily() ? int32_t(endPosition - readPosition) : header.codedFrameSize;
+    if (frameLength <= 0) return nullptr;
+    // Whole frames only: every range is a whole number of frames, and none is read past its end.
+    while (endPosition - readPosition >= frameLength) {
+        const uint8_t* frame = readPosition;
+        readPosition += frameLength;
+        int32_t pcmBytes = pcmCapacity;
+        const int32_t status = RADecode(codecInstance, frame, frameLength, pcmBuffer.get(), &pcmBytes, kDecodeFlagValue);
+        if (status < 0 || pcmBytes <= 0) continue;  // skipped without a report
+        // The codec was given the capacity; a larger count must not send the host past the buffer.
+        pcmBytes = std::min(pcmBytes, pcmCapacity);
+        const int32_t duration = BlockDuration(pcmBytes, pcmCapacity);
+        block.pcmBytes = pcmBytes;
+        block.duration = duration;
+        const int64_t t = StampBlock(runningTime, expectedTime, duration);
+        block.time = t;
+        block.time2 = t;
+        return &block;
+    }
+    readPosition = endPosition;
+    return nullptr;
+}
+
+int32_t RADecoder::Flush() {
+    // For the AAC family a tracked capacity of 0 makes the next packet obtain a fresh buffer.
+    assemblyFill = 0;
+    runningTime = 0;
+    expectedTime = kNoExpectedTime;
+    readPosition = nullptr;
+    endPosition = nullptr;
+    return 0;
+}

@@ -1,11 +1,21 @@
-// The decoder for RealAudio streams (media kind 3).
+// The decoder for RealAudio streams (media kind 3): drives the audio codec library, assembles
+// packets into super-blocks, undoes their interleaving and hands the host timed PCM blocks.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "audio/audio_codec_api.h"
+#include "audio/audio_stream_header.h"
+#include "codeclib/codec_library.h"
 #include "plugin/base_decoder.h"
 
 class RADecoder final : public RMVBBaseDecoder {
 public:
     RADecoder() = default;
+    // The body frees the codec instance while the library is still loaded; only then do the
+    // members go, and codecModule's destructor gives the library use back (see below).
     ~RADecoder() override { Close(); }
 
     int32_t Open(const StreamFormat* format, const CodecConfig* config) override;
@@ -13,4 +23,47 @@ public:
     int32_t Decode(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag) override;
     void* GetOutput() override;
     int32_t Flush() override;
+
+private:
+    // 0 when the codec instance is open, initialised and set to the flavor; kEFail otherwise.
+    int32_t InitAudioCodec(const CodecConfig* config);
+    bool ResolveEntryPoints();
+    void TakeCodecFolder();
+    void FreeCodecInstance();
+    bool IsAacFamily() const;
+    int32_t DecodeAacPacket(const uint8_t* data, int32_t size, int64_t time);
+    int32_t DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag);
+
+    RACloseCodecFn RACloseCodec = nullptr;
+    RADecodeFn RADecode = nullptr;
+    RAFreeDecoderFn RAFreeDecoder = nullptr;
+    RAGetFlavorPropertyFn RAGetFlavorProperty = nullptr;
+    RAInitDecoderFn RAInitDecoder = nullptr;
+    RAOpenCodecFn RAOpenCodec = nullptr;
+    RAOpenCodec2Fn RAOpenCodec2 = nullptr;
+    RASetFlavorFn RASetFlavor = nullptr;
+    RASetDLLAccessPathFn RASetDLLAccessPath = nullptr;
+
+    // Members go in reverse order after the destructor body: codecFolder is declared before
+    // codecModule so that it outlives the library use, and nothing declared after codecModule
+    // calls into the library when it goes (the instance is gone by then).
+    std::string codecFolder;
+    CodecLibraryUse codecModule;
+    void* codecInstance = nullptr;
+    uint8_t headerCopy[kAudioHeaderBytes] = {};
+    AudioStreamHeader header{};
+    int32_t superBlockSize = 0;
+    std::unique_ptr<uint8_t[]> pcmBuffer;
+    std::unique_ptr<uint8_t[]> assemblyBuffer;
+    int32_t pcmCapacity = 0;
+    int32_t assemblyFill = 0;
+    int64_t runningTime = 0;
+    int64_t expectedTime = -1;
+    int32_t bitsPerSample = 0;
+    int32_t sampleRate = 0;
+    int32_t channels = 0;
+    uint32_t fourcc = 0;
+    const uint8_t* readPosition = nullptr;
+    const uint8_t* endPosition = nullptr;
+    AudioBlock block{};
 };

@@ -1,0 +1,112 @@
+#include "audio/audio_stream_header.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr size_t kVersion4TextsOffset = 56;
+constexpr size_t kVersion4LengthFieldBase = 61;  // + L1 + L2
+constexpr size_t kVersion5LengthField = 74;
+
+void SwapBytes(uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count / 2; ++i) {
+        const uint8_t t = bytes[i];
+        bytes[i] = bytes[count - 1 - i];
+        bytes[count - 1 - i] = t;
+    }
+}
+
+uint16_t Native16(const uint8_t* copy, size_t offset) {
+    uint16_t value;
+    std::memcpy(&value, copy + offset, sizeof(value));
+    return value;
+}
+
+uint32_t Native32(const uint8_t* copy, size_t offset) {
+    uint32_t value;
+    std::memcpy(&value, copy + offset, sizeof(value));
+    return value;
+}
+
+}  // namespace
+
+uint32_t BigEndianReader::Read(size_t offset, size_t count) {
+    if (!ok_ || !Has(offset, count)) {
+        ok_ = false;
+        return 0;
+    }
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i) value = (value << 8) | data_[offset + i];
+    return value;
+}
+
+int32_t FindAudioHeader(const uint8_t* data, int32_t size) {
+    if (data == nullptr) return -1;
+    for (int32_t i = 0; i <= size - 5; ++i) {
+        if (data[i] == 0x2E && data[i + 1] == 0x72 && data[i + 2] == 0x61) return i;
+    }
+    return -1;
+}
+
+void ConvertAudioHeader(uint8_t* copy) {
+    static const size_t k16BitFields[] = {4, 16, 22, 40, 42, 44};
+    static const size_t k32BitFields[] = {18, 24};
+    for (size_t offset : k16BitFields) SwapBytes(copy + offset, 2);
+    for (size_t offset : k32BitFields) SwapBytes(copy + offset, 4);
+}
+
+AudioStreamHeader ReadAudioStreamHeader(const uint8_t* copy) {
+    AudioStreamHeader header{};
+    header.headerVersion = Native16(copy, 16);
+    header.flavor = Native16(copy, 22);
+    header.codedFrameSize = int32_t(Native32(copy, 24));
+    header.subPacketCount = Native16(copy, 40);
+    header.subPacketSize = Native16(copy, 44);
+    return header;
+}
+
+CodecDataLocation LocateCodecData(const uint8_t* config, int32_t size, int32_t headerStart, uint32_t headerVersion) {
+    CodecDataLocation location{};
+    if (config == nullptr || size <= 0 || headerStart < 0 || headerStart >= size) return location;
+    BigEndianReader reader(config, size_t(size));
+    const size_t start = size_t(headerStart);
+    size_t field = 0;
+    if (headerVersion == 4) {
+        const size_t l1 = reader.U8(start + kVersion4TextsOffset);
+        const size_t l2 = reader.U8(start + kVersion4TextsOffset + 1 + l1);
+        field = start + kVersion4LengthFieldBase + l1 + l2;
+    } else if (headerVersion == 5) {
+        field = start + kVersion5LengthField;
+    } else {
+        return location;
+    }
+    const uint32_t stated = reader.U32(field);
+    if (!reader.ok()) return location;
+    const uint32_t remaining = uint32_t(size_t(size) - field - 4);
+    location.found = true;
+    location.fieldOffset = uint32_t(field);
+    location.data = config + field + 4;
+    location.length = stated < remaining ? stated : remaining;
+    return location;
+}
+
+AudioConfigParse ParseAudioConfig(const uint8_t* config, int32_t size) {
+    AudioConfigParse parse{};
+    const int32_t start = FindAudioHeader(config, size);
+    if (start < 0 || size - start < kAudioHeaderBytes) return parse;
+    std::memcpy(parse.copy, config + start, kAudioHeaderBytes);
+    ConvertAudioHeader(parse.copy);
+    parse.header = ReadAudioStreamHeader(parse.copy);
+    parse.codecData = LocateCodecData(config, size, start, parse.header.headerVersion);
+    parse.ok = parse.codecData.found;
+    return parse;
+}
+
+bool SuperBlockSizeOf(const AudioStreamHeader& header, int32_t& superBlockSize) {
+    if (header.codedFrameSize < 0) return false;
+    const int64_t product = int64_t(header.subPacketCount) * int64_t(header.codedFrameSize);
+    if (product > std::numeric_limits<int32_t>::max() / 2) return false;
+    superBlockSize = int32_t(product);
+    return true;
+}

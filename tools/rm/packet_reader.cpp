@@ -21,7 +21,7 @@ bool PacketReader::StartChunk() {
     return true;
 }
 
-bool PacketReader::Next(Packet& packet) {
+bool PacketReader::Next(Packet& packet, bool readPayload) {
     ByteSource& source = file_.Source();
     const uint64_t fileSize = source.Size();
     for (;;) {
@@ -79,7 +79,7 @@ bool PacketReader::Next(Packet& packet) {
             }
             throw RmError("the file is corrupted: " + where + " runs past the end of its DATA chunk");
         }
-        packet.payload.resize(length - headerSize);
+        packet.payload.resize(readPayload ? length - headerSize : 0);
         if (!packet.payload.empty() &&
             source.ReadAt(position_ + headerSize, packet.payload.data(), packet.payload.size()) !=
                 packet.payload.size()) {

@@ -28,8 +28,9 @@ public:
     explicit PacketReader(const RmFile& file) : file_(file) {}
 
     // The next packet; false at the end of the last packet list. Throws RmError for a packet
-    // that is cut short by the file's end or that contradicts its chunk.
-    bool Next(Packet& packet);
+    // that is cut short by the file's end or that contradicts its chunk. Without readPayload
+    // only the header is read (the payload is left empty), for a quick check of a whole file.
+    bool Next(Packet& packet, bool readPayload = true);
     uint32_t PacketsRead() const { return total_; }
 
 private:

@@ -42,6 +42,7 @@ RmFile RmFile::Open(std::unique_ptr<ByteSource> source) {
     ByteSource& in = *file.source_;
     const uint64_t fileSize = in.Size();
 
+    if (fileSize == 0) throw RmError("not a RealMedia file (it is empty)");
     uint64_t offset = 0;
     while (offset < fileSize) {
         uint8_t preamble[kPreambleSize];
@@ -51,8 +52,6 @@ RmFile RmFile::Open(std::unique_ptr<ByteSource> source) {
             throw RmError("not a RealMedia file (it does not start with a .RMF chunk)");
         }
         if (got < kPreambleSize) {
-            // A few stray bytes behind the last chunk are left alone; they hold no chunk.
-            if (!file.data_.empty()) break;
             throw RmError("the file is truncated: chunk header" + At(offset) + " is cut short");
         }
         BigEndianReader head(preamble, sizeof preamble, "chunk header");

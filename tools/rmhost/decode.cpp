@@ -124,6 +124,16 @@ DecodeSummary RunDecode(const DecodeOptions& o, std::FILE* progress) {
         throw HostError(o.input.u8string() + ": " + error.what());
     }
 
+    // Every packet header first, so a truncated or damaged file is refused before any output.
+    try {
+        rm::PacketReader check(*file);
+        rm::Packet header;
+        while (check.Next(header, false)) {
+        }
+    } catch (const rm::RmError& error) {
+        throw HostError(o.input.u8string() + ": " + error.what());
+    }
+
     const bool anyOutput = !o.videoOut.empty() || !o.audioOut.empty() || !o.pngOut.empty();
     const bool wantVideo = !anyOutput || !o.videoOut.empty() || !o.pngOut.empty();
     const bool wantAudio = !anyOutput || !o.audioOut.empty();

@@ -39,12 +39,16 @@ int32_t KindOfFourcc(uint32_t fourcc) {
     return (fourcc & 0xFFFF) == (MakeFourcc('R', 'V', 0, 0) & 0xFFFF) ? kKindVideo : kKindAudio;
 }
 
-const char* FolderLabel(const CodecFolders& folders, const std::u16string& candidate, size_t nameLength) {
-    const std::u16string folder = candidate.substr(0, candidate.size() - nameLength);
-    if (!folders.helix.empty() && folder == folders.helix) return "Helix DT_Codecs folder";
-    if (!folders.realNetworks.empty() && folder == folders.realNetworks) return "RealNetworks DT_Codecs folder";
-    if (!folders.common.empty() && folder == folders.common) return "common codecs folder";
-    return "bare name";
+// Where each candidate comes from, in the order the search builds them.
+std::vector<std::string> CandidateSources(const CodecFolders& folders) {
+    std::vector<std::string> sources;
+    for (int name = 0; name < 2; ++name) {
+        if (!folders.helix.empty()) sources.push_back("Helix DT_Codecs folder");
+        if (!folders.realNetworks.empty()) sources.push_back("RealNetworks DT_Codecs folder");
+        if (!folders.common.empty()) sources.push_back("common codecs folder");
+        sources.push_back("bare name");
+    }
+    return sources;
 }
 
 }  // namespace
@@ -58,10 +62,14 @@ ProbeReport ProbeFourcc(uint32_t fourcc, int32_t kind) {
     report.applicationFolder = ApplicationFolder();
     report.systemFolder = SystemFolder();
 
-    for (const std::u16string& path :
-         BuildCandidateList(report.folders, report.names.preferred.c_str(), report.names.legacy.c_str())) {
+    const std::vector<std::u16string> paths =
+        BuildCandidateList(report.folders, report.names.preferred.c_str(), report.names.legacy.c_str());
+    const std::vector<std::string> sources = CandidateSources(report.folders);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::u16string& path = paths[i];
         ProbeCandidate candidate;
         candidate.path = path;
+        candidate.source = i < sources.size() ? sources[i] : std::string("?");
         candidate.bare = IsBareName(path);
         if (candidate.bare) {
             for (const std::u16string& folder : {report.applicationFolder, report.systemFolder}) {
@@ -125,16 +133,11 @@ void PrintProbe(const ProbeReport& r, std::FILE* out) {
     std::fprintf(out, "  candidates in search order:\n");
     for (size_t i = 0; i < r.candidates.size(); ++i) {
         const ProbeCandidate& c = r.candidates[i];
-        const size_t nameLength = c.path.size() >= r.names.preferred.size() &&
-                                          c.path.compare(c.path.size() - r.names.preferred.size(),
-                                                         r.names.preferred.size(), r.names.preferred) == 0
-                                      ? r.names.preferred.size()
-                                      : r.names.legacy.size();
         std::string state = c.exists ? "exists" : "missing";
         if (c.bare) state = c.exists ? "found at " + Utf8(c.foundAt) : "not in the application or system folder";
         const char* mark = int(i) == r.loadedIndex ? "  <- loads" : "";
         std::fprintf(out, "    %zu. %-60s [%s] %s%s\n", i + 1, Utf8(c.path).c_str(),
-                     c.bare ? "bare name" : FolderLabel(r.folders, c.path, nameLength), state.c_str(), mark);
+                     c.source.c_str(), state.c_str(), mark);
     }
     if (r.loadedIndex < 0) {
         std::fprintf(out,

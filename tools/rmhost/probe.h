@@ -17,6 +17,7 @@ struct ProbeCandidate {
     bool bare = false;        // looked up by the loader itself
     bool exists = false;
     std::u16string foundAt;   // the file that exists (a bare name's resolved location)
+    std::string source;       // "Helix DT_Codecs folder", ..., "bare name"
 };
 
 struct ProbeExport {

@@ -1,33 +1,18 @@
 #include "tools/rmhost/library_names.h"
 
+#include "audio/audio_library_names.h"
 #include "plugin/fourcc.h"
 #include "video/video_library_names.h"
 
 namespace rmhost {
-namespace {
-
-// The audio library's base name: the fourcc's bytes up to a zero byte; RACP streams use the
-// RAAC files.
-std::u16string AudioBaseName(uint32_t fourcc) {
-    std::u16string base;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const char16_t unit = char16_t((fourcc >> shift) & 0xFF);
-        if (unit == 0) break;
-        base.push_back(unit);
-    }
-    if (base == u"RACP") base = u"RAAC";
-    return base;
-}
-
-}  // namespace
 
 LibraryNames CodecLibraryNames(uint32_t fourcc, int32_t kind) {
     if (kind == kKindVideo) {
         const VideoLibraryNames names = VideoLibraryNamesFor(fourcc);
         return {names.preferred, names.legacy};
     }
-    const std::u16string base = AudioBaseName(fourcc);
-    return {base + u".dll", base + u"3260.dll"};
+    const AudioLibraryNames names = AudioLibraryNamesFor(fourcc);
+    return {names.preferred, names.legacy};
 }
 
 std::vector<ExportChoice> CodecExports(int32_t kind) {

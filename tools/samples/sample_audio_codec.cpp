@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "tools/samples/audio_init_record.h"
+#include "audio/audio_codec_api.h"
 #include "plugin/callconv.h"
 #include "tools/samples/sample_formats.h"
 
@@ -111,21 +111,21 @@ SAMPLE_EXPORT int32_t RM_STDCALL RACloseCodec(void* instance) {
     return 0;
 }
 
-SAMPLE_EXPORT int32_t RM_STDCALL RADecode(void* instance, const uint8_t* frame, uint32_t length, uint8_t* pcm,
-                                          uint32_t* pcmBytes, uint32_t) {
+SAMPLE_EXPORT int32_t RM_STDCALL RADecode(void* instance, const uint8_t* frame, int32_t length, uint8_t* pcm,
+                                          int32_t* pcmBytes, int32_t) {
     SampleAudioCodec* codec = Instance(instance);
     if (codec == nullptr || !codec->initialised || frame == nullptr || pcm == nullptr || pcmBytes == nullptr) {
         return kInvalidArg;
     }
-    const uint32_t capacity = *pcmBytes;
+    const int32_t capacity = *pcmBytes;
     *pcmBytes = 0;
-    if (length != codec->frameSize || length < samples::kAudioFrameHeaderSize ||
+    if (length < 0 || capacity < 0 || uint32_t(length) != codec->frameSize || uint32_t(length) < samples::kAudioFrameHeaderSize ||
         std::memcmp(frame, samples::kAudioFrameMagic, 2) != 0) {
         return kFail;
     }
     const uint64_t bytes = uint64_t(samples::Little16(frame + 2)) * codec->channels * 2;
-    if (bytes > length - samples::kAudioFrameHeaderSize || bytes > capacity) return kFail;
+    if (bytes > uint32_t(length) - samples::kAudioFrameHeaderSize || bytes > uint32_t(capacity)) return kFail;
     std::memcpy(pcm, frame + samples::kAudioFrameHeaderSize, size_t(bytes));
-    *pcmBytes = uint32_t(bytes);
+    *pcmBytes = int32_t(bytes);
     return 0;
 }

@@ -192,30 +192,39 @@ TEST_F(CodecCache, UseGivesItsModuleBackOnce) {
 
 // Hosts may create and destroy decoders on several threads; the counts must still balance.
 TEST_F(CodecCache, ConcurrentLoadsAndReleasesBalance) {
-    PlaceBare(preferred_);
     PlaceInFolder();
     const std::u16string sharedName = testenv::UniqueDllName(u"ccshared");
     PlaceBare(sharedName);
+    // One use held throughout keeps the bare-name entry listed, so its count is raced hard.
+    platform::Module held = LoadCodecLibrary(sharedName.c_str(), u"none.dll");
+    ASSERT_NE(held, nullptr);
+
     std::atomic<int> failures{0};
+    std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 150; ++i) {
-                // Half the threads load through the folder, half through a bare name.
-                platform::Module module = t % 2 == 0 ? Load() : LoadCodecLibrary(sharedName.c_str(), u"none.dll");
+            while (!go.load()) std::this_thread::yield();
+            // Half the threads load through the folder (an entry per load), half share the entry.
+            const bool folder = t % 2 == 0;
+            const int rounds = folder ? 300 : 100000;
+            for (int i = 0; i < rounds; ++i) {
+                platform::Module module = folder ? Load() : LoadCodecLibrary(sharedName.c_str(), u"none.dll");
                 if (module == nullptr) {
                     ++failures;
                     continue;
                 }
-                if (i % 3 == 0) std::this_thread::yield();
                 ReleaseCodecLibrary(module);
             }
         });
     }
+    go = true;
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_TRUE(Entries().empty());
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries().front().refCount, 1);
     EXPECT_FALSE(testenv::IsLoaded(folderPreferred_));
+    ReleaseCodecLibrary(held);
     EXPECT_FALSE(testenv::IsLoaded(sharedName));
 }
 

@@ -70,8 +70,13 @@ TempFolder::TempFolder() {
     wchar_t temp[MAX_PATH] = {};
     const DWORD length = GetTempPathW(MAX_PATH, temp);
     Check(length != 0 && length < MAX_PATH, "GetTempPathW");
-    path_ = U(temp, length) + u"rmvbdec-" + Number(GetCurrentProcessId()) + u"-" + Number(++counter) + u"\\";
-    Check(CreateDirectoryW(W(path_), nullptr) != 0, "CreateDirectoryW");
+    // A process that died with its folder still in use may have left one of this name behind
+    // (process ids are reused), so the next number is tried.
+    for (;;) {
+        path_ = U(temp, length) + u"rmvbdec-" + Number(GetCurrentProcessId()) + u"-" + Number(++counter) + u"\\";
+        if (CreateDirectoryW(W(path_), nullptr) != 0) break;
+        Check(GetLastError() == ERROR_ALREADY_EXISTS, "CreateDirectoryW");
+    }
 }
 
 TempFolder::~TempFolder() {

@@ -58,6 +58,30 @@ void ResamplePlaneColumns(const RescaleKernels& kernels, uint8_t* destination, u
     std::memcpy(destination + size_t{destinationLength - 1} * width, source + size_t{last} * width, width);
 }
 
+// Columns first, then rows, one destination row at a time: each row of the intermediate plane
+// is made (a blend into rowBuffer, or the source row itself where it is a copy) and resampled
+// at once, so the intermediate rows stay in the cache. The bytes are those of the two passes.
+void ResamplePlaneColumnsThenRows(const RescaleKernels& kernels, uint8_t* destination, const PlaneGeometry& to,
+                                  const uint8_t* source, const PlaneGeometry& from, const RowResampleTable* table,
+                                  uint8_t* rowBuffer) {
+    if (from.width == 0 || from.height == 0 || to.width == 0 || to.height == 0) return;
+    const uint32_t width = from.width;
+    const uint32_t step = RescaleStep(from.height, to.height);
+    const uint32_t last = from.height - 1;
+    uint32_t position = 0;
+    for (uint32_t j = 0; j < to.height; ++j) {
+        const uint32_t p = j + 1 < to.height ? position >> 16 : last;
+        const uint32_t f = j + 1 < to.height ? position & 0xFFFF : 0;
+        const uint8_t* row = source + size_t{p} * width;
+        if (f != 0 && p != last) {
+            kernels.blendRows(rowBuffer, row, row + width, width, f);
+            row = rowBuffer;
+        }
+        ResamplePlaneRows(kernels, destination + size_t{j} * to.width, to.width, row, width, 1, table);
+        position += step;
+    }
+}
+
 }  // namespace
 
 bool PictureRescaler::Reserve(uint32_t maxWidth, uint32_t maxHeight) {
@@ -82,18 +106,20 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
         return false;
     }
     const RescalePasses passes = ChooseRescalePasses(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
-    const bool rowsFirst = passes == RescalePasses::RowsThenColumns;
-    const bool twoPasses = rowsFirst || passes == RescalePasses::ColumnsThenRows;
+    // Rows first needs the whole intermediate picture (dW x sH); columns first only one row of it.
     PictureGeometry between{};
-    if (twoPasses && !DescribePackedPicture(rowsFirst ? destinationWidth : sourceWidth,
-                                            rowsFirst ? sourceHeight : destinationHeight, &between)) {
-        return false;
+    size_t workingBytes = 0;
+    if (passes == RescalePasses::RowsThenColumns) {
+        if (!DescribePackedPicture(destinationWidth, sourceHeight, &between)) return false;
+        workingBytes = between.usedBytes;
+    } else if (passes == RescalePasses::ColumnsThenRows) {
+        workingBytes = sourceWidth;
     }
 
     // Everything that may allocate happens before the first byte is written.
     const RowResampleTable* rowTables[3] = {nullptr, nullptr, nullptr};
     try {
-        if (twoPasses && intermediate_.size() < between.usedBytes) intermediate_.resize(between.usedBytes);
+        if (intermediate_.size() < workingBytes) intermediate_.resize(workingBytes);
         if (NeedsTable(from.planes[0].width, to.planes[0].width)) {
             rowTables[0] = &lumaRows_.Prepare(from.planes[0].width, to.planes[0].width);
         }
@@ -141,8 +167,11 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
         vertical(middle, between, destination, to);
         break;
     case RescalePasses::ColumnsThenRows:
-        vertical(source, from, middle, between);
-        horizontal(middle, between, destination, to);
+        for (int k = 0; k < 3; ++k) {
+            if (!planeActive[k]) continue;
+            ResamplePlaneColumnsThenRows(kernels, destination + to.planes[k].offset, to.planes[k],
+                                         source + from.planes[k].offset, from.planes[k], rowTables[k], middle);
+        }
         break;
     }
     return true;

@@ -1,6 +1,7 @@
 // AVX2 row kernels, compiled with AVX2 enabled for this file only and run only when the
 // processor and the OS support it. Same exact 16-bit lane arithmetic as the SSE2 kernels; the
-// table kernel gathers each block of 16 outputs from a 16-byte window with byte shuffles.
+// table kernel gathers each block of up to 16 outputs from a 16- or 32-byte window with byte
+// shuffles.
 // Rows too short for a full vector go to the SSE2 kernels.
 #include "video/rescale_kernels.h"
 
@@ -63,41 +64,44 @@ void BlendRowsAvx2(uint8_t* destination, const uint8_t* rowA, const uint8_t* row
 }
 
 // Two blocks, one per 128-bit lane: 16 outputs each (count valid).
+template <bool wide>
 inline __m256i ResampleBlocks(const uint8_t* source, const ShuffleBlock& b0, const ShuffleBlock& b1) {
-    const __m256i window = Load2x128(source + b0.windowStart, source + b1.windowStart);
-    const __m256i a = _mm256_shuffle_epi8(window, Load2x128(b0.indexA, b1.indexA));
-    const __m256i b = _mm256_shuffle_epi8(window, Load2x128(b0.indexB, b1.indexB));
+    const __m256i low = Load2x128(source + b0.windowStart, source + b1.windowStart);
+    __m256i a = _mm256_shuffle_epi8(low, Load2x128(b0.lowA, b1.lowA));
+    __m256i b = _mm256_shuffle_epi8(low, Load2x128(b0.lowB, b1.lowB));
+    if (wide) {
+        const __m256i high = Load2x128(source + b0.windowStart + 16, source + b1.windowStart + 16);
+        a = _mm256_or_si256(a, _mm256_shuffle_epi8(high, Load2x128(b0.highA, b1.highA)));
+        b = _mm256_or_si256(b, _mm256_shuffle_epi8(high, Load2x128(b0.highB, b1.highB)));
+    }
     const __m256i ones = _mm256_set1_epi16(-1);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i fLow = Load2x128(b0.fraction, b1.fraction);
     const __m256i fHigh = Load2x128(b0.fraction + 8, b1.fraction + 8);
-    const __m256i low = Interpolate16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), fLow,
-                                      _mm256_xor_si256(fLow, ones));
-    const __m256i high = Interpolate16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), fHigh,
-                                       _mm256_xor_si256(fHigh, ones));
-    return _mm256_packus_epi16(low, high);
+    const __m256i outLow = Interpolate16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), fLow,
+                                         _mm256_xor_si256(fLow, ones));
+    const __m256i outHigh = Interpolate16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), fHigh,
+                                          _mm256_xor_si256(fHigh, ones));
+    return _mm256_packus_epi16(outLow, outHigh);
 }
 
-void ResampleRowsTableAvx2(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
-                           const RowResampleTable& table) {
-    if (table.blockCount == 0) {
-        kRescaleKernelsSse2.resampleRowsTable(destination, source, rowCount, table);
-        return;
-    }
+template <bool wide>
+void ResampleRowsBlocks(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+                        const RowResampleTable& table) {
     const ShuffleBlock* blocks = table.blocks;
     const uint32_t full = table.fullStoreBlockCount;
     for (uint32_t r = 0; r < rowCount; ++r) {
         uint32_t k = 0;
         // Stores go in output order; each covers what the previous one wrote past its count.
         for (; k + 2 <= full; k += 2) {
-            const __m256i out = ResampleBlocks(source, blocks[k], blocks[k + 1]);
+            const __m256i out = ResampleBlocks<wide>(source, blocks[k], blocks[k + 1]);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + blocks[k].outputStart),
                              _mm256_castsi256_si128(out));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + blocks[k + 1].outputStart),
                              _mm256_extracti128_si256(out, 1));
         }
         for (; k < table.blockCount; ++k) {
-            const __m256i out = ResampleBlocks(source, blocks[k], blocks[k]);
+            const __m256i out = ResampleBlocks<wide>(source, blocks[k], blocks[k]);
             if (k < full) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + blocks[k].outputStart),
                                  _mm256_castsi256_si128(out));
@@ -110,6 +114,17 @@ void ResampleRowsTableAvx2(uint8_t* destination, const uint8_t* source, uint32_t
         }
         destination += table.destinationLength;
         source += table.sourceLength;
+    }
+}
+
+void ResampleRowsTableAvx2(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+                           const RowResampleTable& table) {
+    if (table.blockCount == 0) {
+        kRescaleKernelsSse2.resampleRowsTable(destination, source, rowCount, table);
+    } else if (table.wideWindows) {
+        ResampleRowsBlocks<true>(destination, source, rowCount, table);
+    } else {
+        ResampleRowsBlocks<false>(destination, source, rowCount, table);
     }
 }
 

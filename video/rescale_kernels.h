@@ -6,22 +6,28 @@
 #include <cstddef>
 #include <cstdint>
 
-// 16 consecutive outputs of a row gathered from one 16-byte window of the source row. Outputs
-// j < count are valid; the rest of a 16-byte store is overwritten by the next block.
+// Up to 16 consecutive outputs of a row gathered with byte shuffles from a window of the
+// source row: 16 bytes when the row grows, 32 bytes (two halves) when it shrinks, so that a
+// shrinking row still fills most of a block. Outputs j < count are valid; the rest of a
+// 16-byte store is overwritten by the next block. An index of 0x80 selects nothing, so the two
+// halves' shuffles can be ORed.
 struct ShuffleBlock {
-    uint8_t indexA[16];     // source sample p of output j, relative to windowStart
-    uint8_t indexB[16];     // its upper neighbour p + 1, or p itself on the row's last sample
+    uint8_t lowA[16];       // source sample p of output j, from the window's first 16 bytes
+    uint8_t highA[16];      // the same from its second 16 bytes (wide windows only)
+    uint8_t lowB[16];       // its upper neighbour p + 1, or p itself on the row's last sample
+    uint8_t highB[16];
     uint16_t fraction[16];  // f of output j
     uint16_t windowStart;   // first source sample of the window
     uint16_t outputStart;   // first output of the block
     uint8_t count;          // outputs the block stands for, 1 to 16
     uint8_t reserved[3];
 };
-static_assert(sizeof(ShuffleBlock) == 72, "ShuffleBlock layout");
-static_assert(offsetof(ShuffleBlock, indexB) == 16, "ShuffleBlock layout");
-static_assert(offsetof(ShuffleBlock, fraction) == 32, "ShuffleBlock layout");
-static_assert(offsetof(ShuffleBlock, windowStart) == 64, "ShuffleBlock layout");
-static_assert(offsetof(ShuffleBlock, count) == 68, "ShuffleBlock layout");
+static_assert(sizeof(ShuffleBlock) == 104, "ShuffleBlock layout");
+static_assert(offsetof(ShuffleBlock, highA) == 16, "ShuffleBlock layout");
+static_assert(offsetof(ShuffleBlock, lowB) == 32, "ShuffleBlock layout");
+static_assert(offsetof(ShuffleBlock, fraction) == 64, "ShuffleBlock layout");
+static_assert(offsetof(ShuffleBlock, windowStart) == 96, "ShuffleBlock layout");
+static_assert(offsetof(ShuffleBlock, count) == 100, "ShuffleBlock layout");
 
 // Source positions and fractions of one (source length, destination length) pair of rows, the
 // same for every row of a plane. Plain pointers so that the kernels need no container code.
@@ -30,9 +36,10 @@ struct RowResampleTable {
     uint32_t destinationLength;  // at least 1, differs from sourceLength
     const uint16_t* position;    // p of each output; the last output has sourceLength - 1
     const uint16_t* fraction;    // f of each output; the last output has 0
-    uint32_t pairCount;          // outputs before the first whose p + 1 is past the row or is the last output
-    const ShuffleBlock* blocks;  // none when the source row is shorter than 16 samples
+    uint32_t pairCount;          // leading outputs, not the last, whose p + 1 lies inside the row
+    const ShuffleBlock* blocks;  // none when the source row is shorter than its window
     uint32_t blockCount;
+    uint32_t wideWindows;        // 1: 32-byte windows (the row shrinks); 0: 16-byte windows
     uint32_t fullStoreBlockCount;  // leading blocks whose 16-byte store stays inside the row
 };
 

@@ -46,30 +46,39 @@ void RowTableStorage::Build(uint32_t sourceLength, uint32_t destinationLength) {
     table_.blockCount = static_cast<uint32_t>(blocks_.size());
 }
 
-// Greedy: each block takes outputs while both neighbours stay within its 16-byte window. The
-// window starts at the block's first sample, or ends at the row's end near it, so no load leaves
-// the row.
+// Greedy: each block takes outputs while both neighbours stay within its window. The window
+// starts at the block's first sample, or ends at the row's end near it, so no load leaves the
+// row. Growing rows need at most 17 samples for 16 outputs, so 16 bytes nearly always do.
 void RowTableStorage::BuildBlocks() {
     blocks_.clear();
     table_.fullStoreBlockCount = 0;
     const uint32_t sourceLength = table_.sourceLength;
     const uint32_t destinationLength = table_.destinationLength;
-    if (sourceLength < 16) return;
+    const uint32_t windowBytes = destinationLength > sourceLength ? 16 : 32;
+    table_.wideWindows = windowBytes == 32 ? 1 : 0;
+    if (sourceLength < windowBytes) return;
     const uint32_t last = sourceLength - 1;
     uint32_t i = 0;
     while (i < destinationLength) {
         ShuffleBlock block;
         std::memset(&block, 0, sizeof block);
-        const uint32_t windowStart = position_[i] < sourceLength - 16 ? position_[i] : sourceLength - 16;
+        std::memset(block.highA, 0x80, sizeof block.highA);
+        std::memset(block.highB, 0x80, sizeof block.highB);
+        const uint32_t windowStart =
+            position_[i] < sourceLength - windowBytes ? position_[i] : sourceLength - windowBytes;
+        const auto place = [](uint8_t* low, uint8_t* high, uint32_t n, uint32_t index) {
+            low[n] = index < 16 ? static_cast<uint8_t>(index) : 0x80;
+            high[n] = index < 16 ? 0x80 : static_cast<uint8_t>(index - 16);
+        };
         uint32_t n = 0;
         while (n < 16 && i + n < destinationLength) {
             const uint32_t p = position_[i + n];
             const uint32_t f = fraction_[i + n];
             // With f = 0 the upper neighbour has no weight; p keeps the window small.
             const uint32_t pb = (f != 0 && p < last) ? p + 1 : p;
-            if (pb - windowStart > 15) break;
-            block.indexA[n] = static_cast<uint8_t>(p - windowStart);
-            block.indexB[n] = static_cast<uint8_t>(pb - windowStart);
+            if (pb - windowStart >= windowBytes) break;
+            place(block.lowA, block.highA, n, p - windowStart);
+            place(block.lowB, block.highB, n, pb - windowStart);
             block.fraction[n] = static_cast<uint16_t>(f);
             ++n;
         }

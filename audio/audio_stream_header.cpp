@@ -9,7 +9,7 @@ constexpr size_t kVersion4TextsOffset = 56;
 constexpr size_t kVersion4LengthFieldBase = 61;  // + L1 + L2
 constexpr size_t kVersion5LengthField = 74;
 
-void SwapBytes(uint8_t* bytes, size_t count) {
+void ReverseBytes(uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count / 2; ++i) {
         const uint8_t t = bytes[i];
         bytes[i] = bytes[count - 1 - i];
@@ -52,8 +52,8 @@ int32_t FindAudioHeader(const uint8_t* data, int32_t size) {
 void ConvertAudioHeader(uint8_t* copy) {
     static const size_t k16BitFields[] = {4, 16, 22, 40, 42, 44};
     static const size_t k32BitFields[] = {18, 24};
-    for (size_t offset : k16BitFields) SwapBytes(copy + offset, 2);
-    for (size_t offset : k32BitFields) SwapBytes(copy + offset, 4);
+    for (size_t offset : k16BitFields) ReverseBytes(copy + offset, 2);
+    for (size_t offset : k32BitFields) ReverseBytes(copy + offset, 4);
 }
 
 AudioStreamHeader ReadAudioStreamHeader(const uint8_t* copy) {

@@ -9,6 +9,7 @@
 #include "audio/aac_packet_buffer.h"
 #include "audio/audio_library_names.h"
 #include "audio/block_timing.h"
+#include "audio/byte_copy.h"
 #include "audio/sipr_nibbles.h"
 #include "audio/subpacket_deinterleave.h"
 #include "codeclib/platform.h"
@@ -229,7 +230,7 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     uint8_t* const start = assemblyBuffer.get();
     const int32_t room = 2 * superBlockSize - assemblyFill;
     const int32_t count = (size > 0 && data != nullptr) ? std::min(size, room) : 0;
-    if (count > 0) std::memcpy(start + assemblyFill, data, size_t(count));
+    if (count > 0) CopyBytes(start + assemblyFill, data, size_t(count));
     assemblyFill += count;
     if (assemblyFill < superBlockSize) return size;
 

@@ -1,7 +1,8 @@
 #include "audio/sipr_nibbles.h"
 
-#include <algorithm>
 #include <cstddef>
+
+#include "audio/byte_copy.h"
 
 const uint8_t kSiprSwapPairs[kSiprPairCount][2] = {
     {0, 63},  {1, 22},  {2, 44},  {3, 90},  {5, 81},  {7, 31},  {8, 86},  {9, 58},  {10, 36}, {12, 68},
@@ -51,5 +52,5 @@ void ReorderSiprNibbles(uint8_t* data, int32_t superBlockSize) {
     // Every block starts and ends on a byte boundary, and the 38 pairs are disjoint.
     const size_t blockBytes = size_t(b / 2);
     for (const auto& pair : kSiprSwapPairs)
-        std::swap_ranges(data + pair[0] * blockBytes, data + (pair[0] + 1) * blockBytes, data + pair[1] * blockBytes);
+        SwapBytes(data + pair[0] * blockBytes, data + pair[1] * blockBytes, blockBytes);
 }

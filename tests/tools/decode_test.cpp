@@ -1,5 +1,7 @@
 // decode end to end: the sample file through the built plug-in and the sample codec libraries,
 // as rmhost does it, with checks on the Y4M, the WAV and the PNG; and the failures a user meets.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +125,16 @@ TEST_F(DecodeTest, SampleFileGivesY4mWavAndPng) {
     ASSERT_GE(png.size(), 8u);
     EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
     EXPECT_TRUE(s.pngWritten);
+}
+
+TEST_F(DecodeTest, CodecsFolderLeavesNoRegistryKeyBehind) {
+    const std::wstring key = L"Software\\rmvbdec-rmhost-" + std::to_wstring(GetCurrentProcessId());
+    rmhost::DecodeOptions o = Options();
+    o.videoOut = PathOf(work_.Path()) / L"out.y4m";
+    rmhost::RunDecode(o, nullptr);
+    HKEY opened = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened), ERROR_FILE_NOT_FOUND);
+    if (opened != nullptr) RegCloseKey(opened);
 }
 
 TEST_F(DecodeTest, UserFacingFailures) {

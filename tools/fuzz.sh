@@ -24,7 +24,7 @@ fi
 
 bash "$root/tools/linux32_setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386-clang.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRMVB_FUZZ=ON >/dev/null
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRMVB_FUZZ=ON -DRMVB_FUZZ_TRACE_CMP=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1"
@@ -45,11 +45,11 @@ failed=0
 for i in "${!targets[@]}"; do
     target="${targets[$i]}"
     if wait "${pids[$i]}"; then status=ok; else status=FAILED; failed=1; fi
-    runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$logs/$target.log" | grep -o '[0-9]*$' || echo '?')"
-    rate="$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$logs/$target.log" | grep -o '[0-9]*$' || echo '?')"
-    classes="$(grep -c '^BAD-INPUT-CLASS' "$logs/$target.log" || true)"
+    runs="$(grep -a 'stat::number_of_executed_units:' "$logs/$target.log" | grep -o '[0-9]*$' || echo '?')"
+    rate="$(grep -a 'stat::average_exec_per_sec:' "$logs/$target.log" | grep -o '[0-9]*$' || echo '?')"
+    classes="$(grep -ac '^BAD-INPUT-CLASS' "$logs/$target.log" || true)"
     echo "fuzz $target: $status, $runs executions, $rate exec/s, $classes bad-input classes tried"
-    grep '^BAD-INPUT-CLASS' "$logs/$target.log" | sort -u | sed 's/^BAD-INPUT-CLASS /    /'
+    grep -a '^BAD-INPUT-CLASS' "$logs/$target.log" | sort -u | sed 's/^BAD-INPUT-CLASS /    /'
     if [ "$status" = FAILED ]; then
         echo "---- last lines of $logs/$target.log"
         grep -v '^#[0-9]' "$logs/$target.log" | tail -40

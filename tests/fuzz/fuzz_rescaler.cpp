@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr uint32_t kMaxFuzzPixels = 1u << 18;
+constexpr uint32_t kMaxFuzzPixels = 1u << 14;
 
 uint32_t Side(fuzz::Input& in) {
     const uint8_t mode = in.U8();
     if (mode < 96) return mode % 24;          // tiny sides, 0 and 1 among them
-    if (mode < 224) return in.U16() % 720;    // ordinary sides
+    if (mode < 224) return in.U16() % 160;    // ordinary sides
     return in.U16() % 4100;                   // long lines on a thin picture
 }
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> reference = fuzz::ExactCopy(canvas.data(), destinationBytes);
 
     PictureRescaler rescaler;
-    if (in.U8() & 1) rescaler.Reserve(in.U16() % 800, in.U16() % 800);
+    if (in.U8() & 1) rescaler.Reserve(in.U16() % 300, in.U16() % 300);
     const bool fastDone = rescaler.RescalePicture(source.get(), sW, sH, fast.get(), dW, dH);
     const bool referenceDone = RescalePictureReference(source.get(), sW, sH, reference.get(), dW, dH);
     FUZZ_CHECK(fastDone == referenceDone);

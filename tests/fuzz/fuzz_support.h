@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sanitizer/asan_interface.h>
 #include <set>
 #include <string>
 
@@ -54,17 +55,23 @@ inline std::unique_ptr<uint8_t[]> ExactCopy(const uint8_t* bytes, size_t size) {
     return copy;
 }
 
-// Reads every byte of a region; a region that is not wholly live memory faults here.
-inline uint32_t Touch(const uint8_t* bytes, size_t size) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < size; ++i) sum += bytes[i];
-    return sum;
-}
-
 [[noreturn]] inline void Fail(const char* file, int line, const char* what) {
     std::fprintf(stderr, "fuzz check failed at %s:%d: %s\n", file, line, what);
     std::abort();
 }
+
+// Checks that a region is wholly live memory, as reading every byte would, at the speed of
+// AddressSanitizer's shadow; a bad byte is then read so the report names it and its block.
+inline void Touch(const uint8_t* bytes, size_t size) {
+    if (size == 0) return;
+    void* bad = __asan_region_is_poisoned(const_cast<uint8_t*>(bytes), size);
+    if (bad != nullptr) {
+        volatile uint8_t byte = *static_cast<volatile uint8_t*>(bad);
+        (void)byte;
+        Fail(__FILE__, __LINE__, "a region the host or the codec reads is not live memory");
+    }
+}
+
 
 // Notes the first time this process tries a class of bad input (fuzz.sh collects the lines).
 inline void Tried(const char* badInputClass) {

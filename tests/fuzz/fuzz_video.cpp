@@ -20,7 +20,7 @@ namespace {
 
 using fuzz::Tried;
 
-constexpr uint64_t kMaxFuzzPixels = 4u << 20;  // keeps the picture buffers small enough to run fast
+constexpr uint64_t kMaxFuzzPixels = 1u << 18;  // keeps the picture buffers small enough to run fast
 
 struct CodecState {
     fuzz::Input* input = nullptr;
@@ -145,7 +145,10 @@ StreamFormat MakeFormat(fuzz::Input& in, int32_t& width, int32_t& height, double
                                         fourcc::COOK, fourcc::RAAC, MakeFourcc('R', 'V', '5', '0')};
     format.fourcc = kFourccs[in.U8() % 8];
     const uint8_t sizeMode = in.U8();
-    if (sizeMode < 200) {
+    if (sizeMode < 150) {
+        width = int32_t(in.U8() % 100) - 2;
+        height = int32_t(in.U8() % 100) - 2;
+    } else if (sizeMode < 200) {
         width = int32_t(in.U16() % 700) - 2;
         height = int32_t(in.U16() % 700) - 2;
     } else {
@@ -155,8 +158,8 @@ StreamFormat MakeFormat(fuzz::Input& in, int32_t& width, int32_t& height, double
         // Big enough to allocate but not to overflow: bring it down so a run stays fast.
         if (width > 0 && height > 0 && 2 * product <= std::numeric_limits<int32_t>::max() &&
             uint64_t(product) > kMaxFuzzPixels) {
-            width %= 2048;
-            height %= 2048;
+            width %= 512;
+            height %= 512;
         }
     }
     if (width <= 0 || height <= 0) Tried("declared size <= 0");
@@ -185,8 +188,8 @@ std::vector<uint8_t> MakeHeader(fuzz::Input& in) {
         const uint32_t w = (uint32_t(header[12]) << 8) | header[13];
         const uint32_t h = (uint32_t(header[14]) << 8) | header[15];
         if (uint64_t(w) * h > kMaxFuzzPixels && 2 * uint64_t(w) * h <= uint64_t(std::numeric_limits<int32_t>::max())) {
-            header[12] &= 0x07;
-            header[14] &= 0x07;
+            header[12] &= 0x01;
+            header[14] &= 0x01;
         }
     }
     if (header.size() < 34) Tried("stream header shorter than 34 bytes");

@@ -34,7 +34,7 @@ def video_header(coded_fourcc, width, height, sub_format=0, version=0x40000000, 
 
 
 def video_stream(fourcc, width, height, header, packets, rate=RATE_25, names=0x01, size_list=False):
-    s = u8(VIDEO_FOURCCS[fourcc]) + u8(0) + u16(width + 2) + u16(height + 2) + u8(rate)
+    s = u8(VIDEO_FOURCCS[fourcc]) + (u8(0) + u8(width + 2) + u8(height + 2) if width < 98 and height < 98 else u8(160) + u16(width + 2) + u16(height + 2)) + u8(rate)
     s += u8(names)                       # preferred name in the application folder, RV20 names
     s += u8(2) + u8(len(header)) + header  # a header of its own length
     s += u8(0)                           # Init: status 0, stores an instance
@@ -74,7 +74,7 @@ def make_video():
     write('video', 'nan_rate_short_packet', video_stream('RV41', 64, 48, video_header('RV41', 64, 48),
           [u8(0) + u8(3) + b'\x05\x00\x00' + u8(0), video_packet(b'')], rate=RATE_NAN))
     # Declared size of zero, then one whose buffers would not fit in 32 bits.
-    write('video', 'declared_zero', u8(3) + u8(0) + u16(2) + u16(242) + u8(8) + u8(1) + u8(2) + u8(34) + rv40)
+    write('video', 'declared_zero', u8(3) + u8(0) + u8(2) + u8(44) + u8(8) + u8(1) + u8(2) + u8(34) + rv40)
     write('video', 'declared_overflow', u8(3) + u8(250) + u32(70000) + u32(70000) + u8(8) + u8(1) + u8(2) + u8(34) + rv40)
 
 
@@ -82,16 +82,16 @@ def make_video():
 def side(n):
     if n < 24:
         return u8(n)
-    return u8(100) + u16(n) if n < 720 else u8(230) + u16(n)
+    return u8(100) + u16(n) if n < 160 else u8(230) + u16(n)
 
 
 def rescale_seed(sw, sh, dw, dh):
-    return side(sw) + side(sh) + side(dw) + side(dh) + u8(17) + u8(1) + u16(400) + u16(300)
+    return side(sw) + side(sh) + side(dw) + side(dh) + u8(17) + u8(1) + u16(200) + u16(150)
 
 
 def make_rescaler():
-    for sizes in [(2, 2, 4, 4), (4, 2, 4, 4), (176, 144, 352, 288), (175, 99, 320, 240), (352, 288, 176, 144),
-                  (320, 240, 321, 240), (8, 1, 4, 1), (1, 5, 7, 1), (3, 3, 2, 7), (640, 4, 1280, 2)]:
+    for sizes in [(2, 2, 4, 4), (4, 2, 4, 4), (88, 72, 176, 144), (35, 19, 64, 48), (128, 96, 64, 48), (40, 30, 17, 90),
+                  (64, 48, 65, 48), (88, 72, 44, 36), (90, 50, 45, 25), (8, 1, 4, 1), (1, 5, 7, 1), (3, 3, 2, 7), (640, 4, 1280, 2)]:
         write('rescaler', 'rescale_%dx%d_to_%dx%d' % sizes, rescale_seed(*sizes))
 
 

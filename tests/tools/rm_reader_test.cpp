@@ -10,6 +10,7 @@
 #include "tools/rm/audio_rows.h"
 #include "tools/rm/rm_error.h"
 #include "tools/rm/stream_headers.h"
+#include "tools/rmwrite/rm_writer.h"
 #include "tools/rmwrite/sample_file.h"
 
 namespace {
@@ -272,6 +273,58 @@ TEST(RmReaderCorrupted, EveryTruncationIsRejected) {
         std::vector<uint8_t> bytes(sample.bytes.begin(), sample.bytes.begin() + cut);
         EXPECT_THROW(rmtest::ReadAll(rmtest::OpenBytes(bytes), 0), rm::RmError) << "cut at " << cut;
     }
+}
+
+TEST(RmReaderPackets, VersionOnePacketsAndTheEndOfTheList) {
+    using rmwrite::PutBig16;
+    using rmwrite::PutBig32;
+    std::vector<uint8_t> b;
+    rmwrite::PutBytes(b, ".RMF", 4);
+    PutBig32(b, 18);
+    PutBig16(b, 0);
+    PutBig32(b, 0);
+    PutBig32(b, 3);
+    rmwrite::PutBytes(b, "PROP", 4);
+    PutBig32(b, 50);
+    PutBig16(b, 0);
+    for (int i = 0; i < 9; ++i) PutBig32(b, 0);
+    PutBig32(b, 0);
+    const size_t dataAt = b.size();
+    rmwrite::PutBytes(b, "DATA", 4);
+    PutBig32(b, 0);  // patched below
+    PutBig16(b, 0);
+    PutBig32(b, 0);  // packet count unknown: the list ends at a version other than 0 or 1
+    PutBig32(b, 0);
+    // Version 0: flags byte 2 is the keyframe bit.
+    PutBig16(b, 0);
+    PutBig16(b, 14);
+    PutBig16(b, 3);
+    PutBig32(b, 1234);
+    b.insert(b.end(), {7, 2, 0xAA, 0xBB});
+    // Version 1: u16 asm rule, then asm flags (2: keyframe), payload from byte 13.
+    PutBig16(b, 1);
+    PutBig16(b, 16);
+    PutBig16(b, 3);
+    PutBig32(b, 1300);
+    PutBig16(b, 5);
+    b.insert(b.end(), {2, 0xC1, 0xC2, 0xC3});
+    PutBig16(b, 7);  // ends the list
+    b.resize(b.size() + 20, 0);
+    const uint32_t dataSize = uint32_t(b.size() - dataAt);
+    for (int i = 0; i < 4; ++i) b[dataAt + 4 + i] = uint8_t(dataSize >> (24 - 8 * i));
+
+    const rm::RmFile file = rmtest::OpenBytes(b);
+    const std::vector<rm::Packet> packets = rmtest::ReadAll(file, -1).packets;
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0].version, 0);
+    EXPECT_EQ(packets[0].timeMs, 1234u);
+    EXPECT_TRUE(packets[0].keyframe);
+    EXPECT_EQ(packets[0].payload, (std::vector<uint8_t>{0xAA, 0xBB}));
+    EXPECT_EQ(packets[1].version, 1);
+    EXPECT_EQ(packets[1].streamNumber, 3);
+    EXPECT_EQ(packets[1].asmRule, 5);
+    EXPECT_TRUE(packets[1].keyframe);
+    EXPECT_EQ(packets[1].payload, (std::vector<uint8_t>{0xC1, 0xC2, 0xC3}));
 }
 
 TEST(RmStreamHeaders, MultiRateWrapperGivesItsFirstHeader) {

@@ -61,7 +61,7 @@ protected:
     }
 
     testenv::PrivateClassesRoot root_;  // whatever the machine's registry says is hidden
-    testenv::TempFolder work_, codecs_, empty_;
+    testenv::TempFolder work_, codecs_, empty_, wrong_;
     rmwrite::SampleFileOptions options_;
     rmwrite::SampleFileFacts facts_;
     std::vector<uint8_t> bytes_;
@@ -155,6 +155,18 @@ TEST_F(DecodeTest, UserFacingFailures) {
         {"no codec library",
          [this](std::vector<uint8_t>&, rmhost::DecodeOptions& o) { o.codecs = PathOf(empty_.Path()); },
          "codec library not found (drvc.dll or drv43260.dll); run `rmhost probe RV40`"},
+        {"library without the entry points",
+         [this](std::vector<uint8_t>&, rmhost::DecodeOptions& o) {
+             wrong_.Place(u"drvc.dll", u"sample_cook.dll");
+             o.codecs = PathOf(wrong_.Path());
+         },
+         "drvc.dll lacks entry points the plug-in needs (CustomMessage, Free, HiveMessage, Init, Transform)"},
+        {"stream header refused",
+         [](std::vector<uint8_t>& b, rmhost::DecodeOptions&) {
+             const char magic[] = "SPCM";
+             *std::search(b.begin(), b.end(), magic, magic + 4) = 'X';  // the sample codec's codec data
+         },
+         "stream 1 (COOK): the stream could not be opened with"},
         {"frame past the end", [](std::vector<uint8_t>&, rmhost::DecodeOptions& o) {
              o.pngOut = o.input.parent_path() / L"late.png";
              o.pngFrame = 1000;

@@ -1,14 +1,11 @@
 #include "tools/rmhost/decode.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "codeclib/codec_library_search.h"
-#include "codeclib/platform.h"
 #include "plugin/fourcc.h"
 #include "tools/rm/audio_rows.h"
 #include "tools/rm/packet_reader.h"
@@ -18,66 +15,16 @@
 #include "tools/rm/video_frames.h"
 #include "tools/rmhost/codecs_override.h"
 #include "tools/rmhost/host_error.h"
-#include "tools/rmhost/library_names.h"
 #include "tools/rmhost/plugin_library.h"
 #include "tools/rmhost/png_writer.h"
+#include "tools/rmhost/progress_line.h"
+#include "tools/rmhost/stream_session.h"
 #include "tools/rmhost/text.h"
 #include "tools/rmhost/wav_writer.h"
 #include "tools/rmhost/y4m_writer.h"
 
 namespace rmhost {
 namespace {
-
-// One stream on its way through the plug-in.
-struct StreamSession {
-    const rm::MediaProperties* stream = nullptr;
-    std::vector<uint8_t> header;  // stays alive while the decoder is created
-    StreamFormat format{};
-    CodecConfig config{};
-    std::unique_ptr<DecoderHandle> decoder;
-};
-
-std::string StreamLabel(const rm::MediaProperties& stream, uint32_t fourcc) {
-    return "stream " + std::to_string(stream.streamNumber) + " (" + FourccName(fourcc) + ")";
-}
-
-// Why CreateDecoder failed: the search found no library, or the library refused the stream.
-[[noreturn]] void ExplainOpenFailure(const rm::MediaProperties& stream, uint32_t fourcc, int32_t kind) {
-    const LibraryNames names = CodecLibraryNames(fourcc, kind);
-    const std::string label = StreamLabel(stream, fourcc);
-    std::string loaded;
-    for (const std::u16string& candidate :
-         BuildCandidateList(ReadCodecFolders(), names.preferred.c_str(), names.legacy.c_str())) {
-        if (platform::Module module = LoadCandidate(candidate)) {
-            char path[MAX_PATH + 1] = {};
-            const uint32_t length = platform::ModuleFileNameNarrow(module, path, MAX_PATH);
-            loaded.assign(path, length < MAX_PATH ? length : MAX_PATH);
-            platform::UnloadModule(module);
-            break;
-        }
-    }
-    if (loaded.empty()) {
-        throw HostError(label + ": codec library not found (" + Utf8(names.preferred) + " or " + Utf8(names.legacy) +
-                        "); run `rmhost probe " + FourccName(fourcc) + "` to see where it is looked for");
-    }
-    throw HostError(label + ": the plug-in could not open the stream with " + loaded +
-                    " (the library refused the stream header or lacks entry points); run `rmhost probe " +
-                    FourccName(fourcc) + "` for details");
-}
-
-void Open(StreamSession& session, const PluginLibrary& plugin, uint32_t fourcc, int32_t kind) {
-    const DecoderInfo* row = plugin.FindRow(fourcc);
-    if (row == nullptr) {
-        throw HostError(StreamLabel(*session.stream, fourcc) + ": no decoder in the plug-in's catalogue serves this fourcc");
-    }
-    session.format.kind = kind;
-    session.format.fourcc = fourcc;
-    session.config.data = session.header.data();
-    session.config.size = int32_t(session.header.size());
-    RMVBDecoder* handle = row->CreateDecoder(&session.format, &session.config);
-    if (handle == nullptr) ExplainOpenFailure(*session.stream, fourcc, kind);
-    session.decoder = std::make_unique<DecoderHandle>(*row, handle);
-}
 
 InputSample Sample(const std::vector<uint8_t>& bytes, uint32_t timeMs, bool sync) {
     InputSample sample{};
@@ -88,30 +35,6 @@ InputSample Sample(const std::vector<uint8_t>& bytes, uint32_t timeMs, bool sync
     sample.flags = sync ? kSampleSyncFlag : 0;
     return sample;
 }
-
-class ProgressLine {
-public:
-    ProgressLine(std::FILE* out, uint32_t durationMs) : out_(out), durationMs_(durationMs), last_(Clock::now()) {}
-    ~ProgressLine() {
-        if (shown_) std::fprintf(out_, "\n");
-    }
-    void Update(uint32_t packets, uint32_t timeMs) {
-        if (out_ == nullptr) return;
-        const Clock::time_point now = Clock::now();
-        if (now - last_ < std::chrono::seconds(1)) return;
-        last_ = now;
-        shown_ = true;
-        std::fprintf(out_, "\rrmhost: %u packets, %.1f s of %.1f s", packets, timeMs / 1000.0, durationMs_ / 1000.0);
-        std::fflush(out_);
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    std::FILE* out_;
-    uint32_t durationMs_;
-    Clock::time_point last_;
-    bool shown_ = false;
-};
 
 }  // namespace
 
@@ -180,7 +103,7 @@ DecodeSummary RunDecode(const DecodeOptions& o, std::FILE* progress) {
         summary.width = videoHeader->width;
         summary.height = videoHeader->height;
         summary.frameRate = videoHeader->frameRate < 0.01 ? 25.0 : videoHeader->frameRate;
-        Open(video, plugin, videoHeader->codecFourcc, kKindVideo);
+        OpenStream(video, plugin, videoHeader->codecFourcc, kKindVideo);
         summary.decodedVideo = true;
         if (!o.videoOut.empty()) y4m = std::make_unique<Y4mWriter>(o.videoOut, summary.width, summary.height, summary.frameRate);
     }
@@ -190,7 +113,7 @@ DecodeSummary RunDecode(const DecodeOptions& o, std::FILE* progress) {
         audio.format.sampleRate = int32_t(audioHeader->sampleRate);
         audio.format.channels = audioHeader->channels;
         audio.format.bitsPerSample = audioHeader->sampleSize;
-        Open(audio, plugin, audioHeader->codecFourcc, kKindAudio);
+        OpenStream(audio, plugin, audioHeader->codecFourcc, kKindAudio);
         summary.decodedAudio = true;
         rows.emplace(audioHeader->IsAacFamily() || !audioHeader->IsInterleaved() ? 1u : audioHeader->subPacketH);
         if (!o.audioOut.empty()) wav = std::make_unique<WavWriter>(o.audioOut);
@@ -258,27 +181,6 @@ DecodeSummary RunDecode(const DecodeOptions& o, std::FILE* progress) {
                         " pictures were decoded, no PNG written");
     }
     return summary;
-}
-
-void PrintSummary(const DecodeSummary& s, const DecodeOptions& o, std::FILE* out) {
-    std::fprintf(out, "packets read: %u (video %u, audio %u, other %u), packet times %.3f s to %.3f s\n", s.packetsRead,
-                 s.videoPackets, s.audioPackets, s.otherPackets, s.firstPacketMs / 1000.0, s.lastPacketMs / 1000.0);
-    if (s.decodedVideo) {
-        std::fprintf(out, "video: %u frames assembled (%u partial dropped), %u pictures out at %dx%d, %.3f fps",
-                     s.framesAssembled, s.framesDropped, s.pictures, s.width, s.height, s.frameRate);
-        if (s.pictures > 0) {
-            std::fprintf(out, ", %.3f s to %.3f s", s.firstPictureTime / 1e7, s.lastPictureEnd / 1e7);
-        }
-        std::fprintf(out, "\n");
-    }
-    if (s.decodedAudio) {
-        std::fprintf(out, "audio: %u blocks, %llu PCM bytes out", s.audioBlocks, static_cast<unsigned long long>(s.pcmBytes));
-        if (s.audioBlocks > 0) std::fprintf(out, ", %.3f s to %.3f s", s.firstAudioTime / 1e7, s.lastAudioEnd / 1e7);
-        std::fprintf(out, "\n");
-    }
-    if (!o.videoOut.empty()) std::fprintf(out, "wrote %s (%u frames)\n", o.videoOut.u8string().c_str(), s.picturesWritten);
-    if (!o.audioOut.empty()) std::fprintf(out, "wrote %s\n", o.audioOut.u8string().c_str());
-    if (s.pngWritten) std::fprintf(out, "wrote %s (picture %u)\n", o.pngOut.u8string().c_str(), o.pngFrame);
 }
 
 }  // namespace rmhost

@@ -1,5 +1,7 @@
 // rmhost: a command-line host for the plug-in. It loads the DLL by path as a player does and talks
 // to it only through its export and the catalogue's entry points.
+#include <windows.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -22,6 +24,8 @@ void PrintUsage() {
 }  // namespace rmhost
 
 int wmain(int argc, wchar_t** argv) {
+    // Messages are UTF-8 (file names included).
+    SetConsoleOutputCP(CP_UTF8);
     if (argc < 2) {
         rmhost::PrintUsage();
         return 2;

@@ -95,6 +95,61 @@ def make_rescaler():
         write('rescaler', 'rescale_%dx%d_to_%dx%d' % sizes, rescale_seed(*sizes))
 
 
+# ---- audio: see RunStream in fuzz_audio.cpp for the order of the fields
+AUDIO_FOURCCS = {'14_4': 0, '28_8': 1, 'ATRC': 2, 'COOK': 3, 'DNET': 4, 'SIPR': 5, 'RAAC': 6, 'RACP': 7}
+OPEN_INIT_FLAVOR = u8(0) + u8(0) + u8(0) + u8(0)  # RAOpenCodec2, RAOpenCodec, RAInitDecoder, RASetFlavor: 0
+
+
+def ra_header(version, frame_size, rows, sub_packet_mode, codec_data=b'\x01\x02\x03', lead=0):
+    h = u8(lead) + u8(0 if version == 4 else (120 if version == 5 else 240))
+    if version not in (4, 5):
+        h += u16(version)
+    h += u8(0) + u16(frame_size) + u8(rows)        # geometry: frame size, rows
+    h += u8(sub_packet_mode) + u8(4) + u8(4)       # sub-packet size rule, two texts of 4
+    h += u8(len(codec_data)) + codec_data + u8(0)  # codec data, stated length as given
+    h += b'\x0b' * lead + u16(3) + u8(0)          # stray bytes, flavor, no cut
+    return h
+
+
+def audio_stream(fourcc, header_or_config, packets, pcm_mode=3, aac=False, config_mode=2):
+    s = u8(AUDIO_FOURCCS[fourcc]) + u8(pcm_mode) + u8(0) + u8(1)  # complete library, app folder
+    s += u8(config_mode)
+    if aac:
+        s += u8(len(header_or_config)) + header_or_config
+    else:
+        s += header_or_config
+    return s + OPEN_INIT_FLAVOR + b''.join(packets)
+
+
+def audio_packet(length_mode, payload, sync=False, decodes=0, explicit_length=None):
+    op = 1 if sync else 0
+    p = u8(op) + u8(length_mode)
+    if explicit_length is not None:
+        p += u16(explicit_length)
+    p += payload
+    for i in range(decodes):  # RADecode answers: a block of 1 + n bytes
+        p += u8(0) + u16(100 + 7 * i) + u8(0x30 + i)
+    return p
+
+
+def make_audio():
+    rows = [audio_packet(0, bytes([i]) * 100, sync=(i == 0), decodes=(4 if i == 3 else 0)) for i in range(4)]
+    write('audio', 'cook_v4_deinterleaved', audio_stream('COOK', ra_header(4, 100, 4, 1), rows + rows))
+    atrc = [audio_packet(0, bytes([0x40 + i]) * 93, sync=(i == 0), decodes=(3 if i == 2 else 0)) for i in range(3)]
+    write('audio', 'atrc_v5', audio_stream('ATRC', ra_header(5, 93, 3, 0, lead=3), atrc))
+    sipr = [audio_packet(0, bytes(range(16)), sync=(i == 0), decodes=(6 if i == 5 else 0)) for i in range(6)]
+    write('audio', 'sipr_v5_96', audio_stream('SIPR', ra_header(5, 16, 6, 0), sipr, pcm_mode=0))
+    plain = [audio_packet(0, bytes([i]) * 20, sync=True, decodes=1) for i in range(3)]
+    write('audio', '14_4_single_row', audio_stream('14_4', ra_header(4, 20, 1, 0), plain, pcm_mode=0))
+    aac = [audio_packet(130, b'\x21' * 100, explicit_length=100, decodes=1),
+           audio_packet(240, b'\x22' * 12000, explicit_length=12000, decodes=1)]
+    write('audio', 'raac_growth', audio_stream('RAAC', b'\x12\x10', aac, pcm_mode=4, aac=True))
+    write('audio', 'racp_no_config', audio_stream('RACP', b'', aac, pcm_mode=4, aac=True, config_mode=0))
+    write('audio', 'capacity_overflow', u8(3) + u8(230) + u32(1 << 30) + u32(4) + u32(16) + u8(0) + u8(1) + u8(2))
+    write('audio', 'header_version_3', audio_stream('COOK', ra_header(3, 100, 4, 1), rows))
+
+
 if __name__ == '__main__':
     make_video()
     make_rescaler()
+    make_audio()

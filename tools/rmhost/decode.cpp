@@ -123,7 +123,7 @@ DecodeSummary RunDecode(const DecodeOptions& o, std::FILE* progress) {
     rm::VideoFrameAssembler assembler;
     rm::Packet packet;
     std::vector<rm::VideoFrame> frames;
-    ProgressLine line(o.quiet ? nullptr : progress, file->Properties().durationMs);
+    ProgressLine line(o.quiet ? nullptr : progress, o.progressOnConsole, file->Properties().durationMs);
     bool firstPacket = true;
     try {
         while (reader.Next(packet)) {

@@ -18,6 +18,7 @@ struct DecodeOptions {
     std::filesystem::path codecs;    // empty: the plug-in's own search
     std::filesystem::path plugin;    // empty: rmvbdec.dll beside the tool
     bool quiet = false;              // no progress line
+    bool progressOnConsole = false;  // the progress stream is a console: rewrite one line
 };
 
 struct DecodeSummary {

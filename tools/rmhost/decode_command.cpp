@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -40,6 +42,8 @@ int DecodeCommand(const std::vector<std::wstring>& args) {
         PrintUsage();
         return 2;
     }
+    DWORD mode = 0;
+    options.progressOnConsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
     const DecodeSummary summary = RunDecode(options, stderr);
     PrintSummary(summary, options, stdout);
     return 0;

@@ -9,23 +9,31 @@ namespace rmhost {
 
 class ProgressLine {
 public:
-    ProgressLine(std::FILE* out, uint32_t durationMs) : out_(out), durationMs_(durationMs), last_(Clock::now()) {}
+    // On a console the line is rewritten in place every second; elsewhere (a log, a pipe) a full
+    // line goes out every ten seconds.
+    ProgressLine(std::FILE* out, bool console, uint32_t durationMs)
+        : out_(out), console_(console), durationMs_(durationMs), last_(Clock::now()) {}
     ~ProgressLine() {
-        if (shown_) std::fprintf(out_, "\n");
+        if (shown_ && console_) {
+            std::fprintf(out_, "\n");
+            std::fflush(out_);
+        }
     }
     void Update(uint32_t packets, uint32_t timeMs) {
         if (out_ == nullptr) return;
         const Clock::time_point now = Clock::now();
-        if (now - last_ < std::chrono::seconds(1)) return;
+        if (now - last_ < std::chrono::seconds(console_ ? 1 : 10)) return;
         last_ = now;
         shown_ = true;
-        std::fprintf(out_, "\rrmhost: %u packets, %.1f s of %.1f s", packets, timeMs / 1000.0, durationMs_ / 1000.0);
+        std::fprintf(out_, "%srmhost: %u packets, %.1f s of %.1f s%s", console_ ? "\r" : "", packets, timeMs / 1000.0,
+                     durationMs_ / 1000.0, console_ ? "" : "\n");
         std::fflush(out_);
     }
 
 private:
     using Clock = std::chrono::steady_clock;
     std::FILE* out_;
+    bool console_;
     uint32_t durationMs_;
     Clock::time_point last_;
     bool shown_ = false;

@@ -50,6 +50,11 @@ void RemoveKey(const std::u16string& keyPath);
 // Creates a key without a default value.
 void CreateKey(const std::u16string& keyPath);
 
+// The current directory (ending in a backslash, empty for none). Only the plain loader's search
+// (LoadLibraryFullPath given a bare name, like LoadLibraryW) looks there; the codec search never does.
+void SetCurrentDirectory(const std::u16string& folder);
+std::u16string CurrentDirectory();
+
 // The Windows directory that WindowsDirectory gives; an empty text makes the query fail.
 void SetWindowsDirectory(const std::u16string& directory);
 

@@ -82,6 +82,7 @@ struct State {
     std::map<std::u16string, RegistryValue> keys;  // folded key path -> its default value
     uintptr_t nextKeyId = 1;
     std::u16string windowsDirectory = u"C:\\windows";
+    std::u16string currentDirectory;
 };
 
 State& TheState() {
@@ -153,13 +154,37 @@ RegistryValue* FindKeyById(State& state, RegistryKey key) {
     return nullptr;
 }
 
+// A registered file named `name` directly in `folder`.
+Library* FindInFolder(State& state, const std::u16string& folder, const char16_t* name) {
+    for (Library& library : state.libraries) {
+        const char16_t* path = library.path.c_str();
+        const char16_t* base = BaseName(path);
+        if (!library.registered || size_t(base - path) != folder.size()) continue;
+        if (SameName(base, name) && SamePrefix(path, folder.c_str(), folder.size())) return &library;
+    }
+    return nullptr;
+}
+
+// The loader's search for a bare name: a module of that name already in the process (wherever
+// it came from), then the application folder, the system folder and, for the plain search
+// only, the current directory.
+Library* SearchBareName(State& state, const char16_t* name, bool currentDirectoryToo) {
+    if (Library* loaded = FindLoadedByBaseName(state, name)) return loaded;
+    for (const std::u16string* folder : {&fake::ApplicationFolder(), &fake::SystemFolder()}) {
+        if (Library* found = FindInFolder(state, *folder, name)) return found;
+    }
+    if (currentDirectoryToo && !state.currentDirectory.empty()) return FindInFolder(state, state.currentDirectory, name);
+    return nullptr;
+}
+
 }  // namespace
 
 Module LoadLibraryFullPath(const char16_t* path) {
     if (path == nullptr) return nullptr;
     State& state = TheState();
     std::lock_guard<std::mutex> guard(state.lock);
-    if (IsBare(path)) return nullptr;  // a relative name would search the current folder
+    // A bare name gets LoadLibraryW's own search, the current directory included.
+    if (IsBare(path)) return Load(SearchBareName(state, path, true));
     return Load(FindFile(state, path));
 }
 
@@ -167,17 +192,7 @@ Module LoadLibraryBareName(const char16_t* name) {
     if (name == nullptr || !IsBare(name)) return nullptr;
     State& state = TheState();
     std::lock_guard<std::mutex> guard(state.lock);
-    // A module of that name already in the process is used wherever it came from.
-    if (Library* loaded = FindLoadedByBaseName(state, name)) return Load(loaded);
-    for (const std::u16string* folder : {&fake::ApplicationFolder(), &fake::SystemFolder()}) {
-        for (Library& library : state.libraries) {
-            const char16_t* path = library.path.c_str();
-            const char16_t* base = BaseName(path);
-            if (!library.registered || size_t(base - path) != folder->size()) continue;
-            if (SameName(base, name) && SamePrefix(path, folder->c_str(), folder->size())) return Load(&library);
-        }
-    }
-    return nullptr;
+    return Load(SearchBareName(state, name, false));
 }
 
 void UnloadModule(Module module) {
@@ -368,6 +383,18 @@ void RemoveKey(const std::u16string& keyPath) {
     }
 }
 
+void SetCurrentDirectory(const std::u16string& folder) {
+    State& state = TheState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.currentDirectory = folder;
+}
+
+std::u16string CurrentDirectory() {
+    State& state = TheState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.currentDirectory;
+}
+
 void SetWindowsDirectory(const std::u16string& directory) {
     State& state = TheState();
     std::lock_guard<std::mutex> guard(state.lock);
@@ -382,6 +409,7 @@ int32_t Reset() {
     state.libraries.clear();
     state.keys.clear();
     state.windowsDirectory = u"C:\\windows";
+    state.currentDirectory.clear();
     return stillLoaded;
 }
 

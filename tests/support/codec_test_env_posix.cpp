@@ -99,6 +99,28 @@ std::string MakeRealFolder() {
 
 std::u16string FolderOf(const std::u16string& path) { return path.substr(0, path.find_last_of(u"\\/") + 1); }
 
+void Unplace(Placement& placement) {
+    platform::fake::UnregisterLibrary(placement.path);
+    // A copy still loaded (a test that leaked a use) stays mapped so nothing calls into freed code.
+    if (platform::fake::LoadCount(placement.path) == 0) dlclose(placement.handle);
+    if (!placement.realFile.empty()) unlink(placement.realFile.c_str());
+}
+
+// Removes the copies placed in a folder and the real scratch folder behind it.
+void RemoveFolder(const std::u16string& folder) {
+    auto& placements = Placements();
+    auto placed = placements.find(folder);
+    if (placed != placements.end()) {
+        for (Placement& placement : placed->second) Unplace(placement);
+        placements.erase(placed);
+    }
+    auto real = RealFolders().find(folder);
+    if (real != RealFolders().end()) {
+        rmdir(real->second.c_str());
+        RealFolders().erase(real);
+    }
+}
+
 }  // namespace
 
 PrivateClassesRoot::PrivateClassesRoot() {
@@ -129,24 +151,7 @@ TempFolder::TempFolder() {
     RealFolders()[path_] = MakeRealFolder();
 }
 
-TempFolder::~TempFolder() {
-    auto& placements = Placements();
-    auto placed = placements.find(path_);
-    if (placed != placements.end()) {
-        for (Placement& placement : placed->second) {
-            platform::fake::UnregisterLibrary(placement.path);
-            // A copy still loaded (a test that leaked a use) stays mapped so nothing calls into freed code.
-            if (platform::fake::LoadCount(placement.path) == 0) dlclose(placement.handle);
-            unlink(placement.realFile.c_str());
-        }
-        placements.erase(placed);
-    }
-    auto real = RealFolders().find(path_);
-    if (real != RealFolders().end()) {
-        rmdir(real->second.c_str());
-        RealFolders().erase(real);
-    }
-}
+TempFolder::~TempFolder() { RemoveFolder(path_); }
 
 std::u16string TempFolder::Place(const char16_t* fileName, const char16_t* builtName) const {
     const std::u16string destination = path_ + fileName;
@@ -185,5 +190,68 @@ std::u16string ModulePath(platform::Module module) {
 platform::Module LoadedModule(const std::u16string& nameOrPath) { return platform::fake::LoadedModule(nameOrPath); }
 
 bool IsLoaded(const std::u16string& nameOrPath) { return platform::fake::LoadCount(nameOrPath) > 0; }
+
+std::u16string UniqueDllName(const char16_t* stem) {
+    static unsigned long counter = 0;
+    return std::u16string(stem) + u"-" + Number(static_cast<unsigned long>(getpid())) + u"-" + Number(++counter) + u".dll";
+}
+
+bool DeleteFileAt(const std::u16string& path) {
+    auto placed = Placements().find(FolderOf(path));
+    if (placed != Placements().end()) {
+        auto& list = placed->second;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->path == path) {
+                Unplace(*it);
+                list.erase(it);
+                break;
+            }
+        }
+    }
+    platform::fake::UnregisterLibrary(path);
+    return true;
+}
+
+ExeFolderCopy::ExeFolderCopy(const std::u16string& fileName, const char16_t* builtName) : path_(ExeFolder() + fileName) {
+    CopyBuiltLibrary(builtName, path_);
+}
+
+ExeFolderCopy::~ExeFolderCopy() { DeleteFileAt(path_); }
+
+ScopedFolder::ScopedFolder(const std::u16string& path) : path_(path) { RealFolders()[path_] = MakeRealFolder(); }
+
+ScopedFolder::~ScopedFolder() { RemoveFolder(path_); }
+
+std::u16string ScopedFolder::Place(const std::u16string& fileName, const char16_t* builtName) const {
+    const std::u16string destination = path_ + fileName;
+    CopyBuiltLibrary(builtName, destination);
+    return destination;
+}
+
+// The in-memory platform belongs to this process alone, so no other process can share the folder.
+CommonCodecsFolderScope::CommonCodecsFolderScope() {
+    char16_t windows[520] = {};
+    const uint32_t length = platform::WindowsDirectory(windows, 520);
+    if (length == 0 || length >= 520) throw std::runtime_error("no Windows directory");
+    path_ = std::u16string(windows, length < 3 ? length : 3) + u"Program Files\\Common Files\\Real\\Codecs\\";
+    (void)mutex_;
+    RealFolders()[path_] = MakeRealFolder();
+}
+
+CommonCodecsFolderScope::~CommonCodecsFolderScope() { RemoveFolder(path_); }
+
+std::u16string CommonCodecsFolderScope::Place(const std::u16string& fileName, const char16_t* builtName) {
+    const std::u16string destination = path_ + fileName;
+    CopyBuiltLibrary(builtName, destination);
+    placed_.push_back(destination);
+    return destination;
+}
+
+CurrentDirectoryScope::CurrentDirectoryScope(const std::u16string& folder)
+    : previous_(platform::fake::CurrentDirectory()) {
+    platform::fake::SetCurrentDirectory(folder);
+}
+
+CurrentDirectoryScope::~CurrentDirectoryScope() { platform::fake::SetCurrentDirectory(previous_); }
 
 }  // namespace testenv

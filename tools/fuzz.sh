@@ -55,4 +55,7 @@ for i in "${!targets[@]}"; do
         grep -v '^#[0-9]' "$logs/$target.log" | tail -40
     fi
 done
+passed=0
+for target in "${targets[@]}"; do grep -aq 'stat::number_of_executed_units' "$logs/$target.log" && passed=$((passed + 1)); done
+echo "fuzz: $passed passed, $(( ${#targets[@]} - passed )) failed"
 exit "$failed"

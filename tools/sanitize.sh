@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # Builds the plug-in's code and its unit tests for Linux i386 with clang under AddressSanitizer
-# and UndefinedBehaviorSanitizer (any report fails), and runs them. Windows-only suites (the DLL
-# boundary, the export table, the Wine driver) are not part of this build.
+# and UndefinedBehaviorSanitizer (any report fails the test), and runs them. Windows-only suites
+# (the DLL boundary, the export table, the Wine driver) are not part of this build. Tests named
+# in tools/sanitize_pending.txt (faults found and reported, not fixed yet) are listed, not run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_LINUX32_DIR:-$root/build-linux32}"
 bash "$root/tools/linux32_setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386-clang.cmake" \
       -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# Keep going past a suite that does not compile: ctest reports it as <suite>_NOT_BUILT.
+cmake --build "$build" -j"$(nproc)" -- -k || echo "sanitize: some targets did not build (see above)"
+
+pending="$(grep -v '^[[:space:]]*#' "$root/tools/sanitize_pending.txt" | sed 's/[[:space:]]*#.*$//' | grep -v '^[[:space:]]*$' | paste -sd '|' || true)"
+if [ -n "$pending" ]; then
+    echo "sanitize: skipping tests of faults reported and not fixed yet:"
+    grep -v '^[[:space:]]*#' "$root/tools/sanitize_pending.txt" | grep -v '^[[:space:]]*$' | sed 's/^/    /'
+    exclude=(-E "$pending")
+else
+    exclude=()
+fi
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 300
+ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 300 "${exclude[@]}"

@@ -42,9 +42,10 @@ for target in "${targets[@]}"; do
 done
 
 failed=0
+passed=0
 for i in "${!targets[@]}"; do
     target="${targets[$i]}"
-    if wait "${pids[$i]}"; then status=ok; else status=FAILED; failed=1; fi
+    if wait "${pids[$i]}"; then status=ok; passed=$((passed + 1)); else status=FAILED; failed=1; fi
     runs="$(grep -a 'stat::number_of_executed_units:' "$logs/$target.log" | grep -o '[0-9]*$' || echo '?')"
     rate="$(grep -a 'stat::average_exec_per_sec:' "$logs/$target.log" | grep -o '[0-9]*$' || echo '?')"
     classes="$(grep -ac '^BAD-INPUT-CLASS' "$logs/$target.log" || true)"
@@ -55,7 +56,5 @@ for i in "${!targets[@]}"; do
         grep -v '^#[0-9]' "$logs/$target.log" | tail -40
     fi
 done
-passed=0
-for target in "${targets[@]}"; do grep -aq 'stat::number_of_executed_units' "$logs/$target.log" && passed=$((passed + 1)); done
 echo "fuzz: $passed passed, $(( ${#targets[@]} - passed )) failed"
 exit "$failed"

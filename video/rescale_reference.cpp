@@ -43,6 +43,8 @@ void ResampleColumns(uint32_t columnCount, uint8_t* destination, uint32_t destin
         if (bytes != 0) std::memcpy(destination, source, bytes);
         return;
     }
+    // A column of no samples has nothing to read or write (and the plane may have no storage).
+    if (destinationLength == 0 || sourceLength == 0) return;
     for (uint32_t c = 0; c < columnCount; ++c) {
         ResampleLine(destination + c, destinationLength, columnCount, source + c, sourceLength, columnCount);
     }

@@ -1,6 +1,7 @@
 // Builds RealAudio stream headers as the container stores them (big-endian fields), for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -20,7 +20,7 @@ GuardedBytes::GuardedBytes(const uint8_t* bytes, size_t count) {
         throw std::runtime_error("VirtualProtect failed");
     }
     data_ = base + dataPages * page - count;
-    std::memcpy(data_, bytes, count);
+    if (count != 0) std::memcpy(data_, bytes, count);  // an empty range may come with a null pointer
     count_ = count;
 }
 

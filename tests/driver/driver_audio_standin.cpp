@@ -85,6 +85,9 @@ DRIVER_EXPORT int32_t RM_STDCALL RAInitDecoder(void* handle, const AudioInitReco
     if (record == nullptr || record->fixedHundred != kInitRecordFixedValue) Die("bad init record");
     if (record->codecDataLength != 0 && record->codecData == nullptr) Die("codec data length without data");
     Touch(record->codecData, record->codecDataLength);
+    // Each stream's answers follow from its own set-up, since a fresh load starts every count anew.
+    instance->rng = DriverRng((record->sampleRate * 2654435761u) ^ (record->codedFrameSize * 40503u) ^
+                              (record->subPacketSize << 7) ^ record->codecDataLength ^ (instancesMade << 20));
     instance->initialised = true;
     return instance->rng.OneIn(25) ? int32_t(0x80004005u) : 0;
 }

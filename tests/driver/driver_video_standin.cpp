@@ -72,7 +72,8 @@ int32_t Init(const VideoInitRecord* record, void** handle) {
     if (record == nullptr || handle == nullptr || record->recordType != kVideoInitRecordType) Die("bad init record");
     Instance* instance = Make();
     if (instance == nullptr) return int32_t(0x80004005u);
-    *instance = Instance{kMagic, DriverRng(record->codedWidth * 31u + record->codedHeight + ++instancesMade), {}, 0, 0};
+    *instance = Instance{kMagic, DriverRng((record->codedWidth * 2654435761u) ^ (record->codedHeight * 40503u) ^ record->subFormat ^
+                                      record->version ^ (++instancesMade << 20)), {}, 0, 0};
     Announce(instance, record->codedWidth, record->codedHeight);
     *handle = instance;
     return instance->rng.OneIn(20) ? int32_t(0x80004005u) : 0;

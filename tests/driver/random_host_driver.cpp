@@ -87,8 +87,8 @@ public:
             }
         }
         while (!streams_.empty()) Release(rng_.Below(uint32_t(streams_.size())));
-        std::printf("driver: %u created (%u refused), %u packets, %u flushes, %u releases, %u pictures, %u blocks\n",
-                    created_, refused_, packets_, flushes_, releases_, pictures_, blocks_);
+        std::printf("driver: %u created (%u audio, %u refused), %u packets, %u flushes, %u releases, %u pictures, %u blocks\n",
+                    created_, audioCreated_, refused_, packets_, flushes_, releases_, pictures_, blocks_);
     }
 
 private:
@@ -108,18 +108,22 @@ private:
         config.size = int32_t(bytes.size());
         if (rng_.OneIn(25)) config.size = -int32_t(rng_.Below(100)) - 1;
         if (trace_) {
-            std::printf("  create fourcc %08x kind %d header %d bytes:", format.fourcc, format.kind, config.size);
+            std::printf("  create fourcc %08x kind %d (%d x %d, %d Hz %d ch %d bits) header %d bytes:", format.fourcc,
+                        format.kind, format.width, format.height, format.sampleRate, format.channels,
+                        format.bitsPerSample, config.size);
             for (uint8_t byte : bytes) std::printf(" %02x", byte);
             std::printf("\n");
             std::fflush(stdout);
         }
         stream.handle = Row().CreateDecoder(&format, rng_.OneIn(20) ? nullptr : &config);
         std::fill(bytes.begin(), bytes.end(), uint8_t(0xEE));
+        if (trace_) std::printf("  -> %s\n", stream.handle != nullptr ? "opened" : "refused");
         if (stream.handle == nullptr) {
             ++refused_;
             return;
         }
         ++created_;
+        if (stream.kind == kKindAudio) ++audioCreated_;
         streams_.push_back(stream);
     }
 
@@ -273,6 +277,7 @@ private:
     int64_t clock_ = 0;
     bool trace_ = false;
     uint32_t checksum_ = 0;
+    uint32_t audioCreated_ = 0;
     uint32_t created_ = 0, refused_ = 0, packets_ = 0, flushes_ = 0, releases_ = 0, pictures_ = 0, blocks_ = 0;
 };
 

@@ -188,7 +188,7 @@ void PutBE(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width) {
 }
 
 // A RealAudio stream header of fuzzed geometry, after a few stray bytes, cut anywhere.
-std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, int32_t& frameSize) {
+std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, int32_t& frameSize, int64_t& superBlockSize) {
     const uint32_t lead = in.U8() % 8;
     const uint8_t versionMode = in.U8();
     const uint32_t version = versionMode < 120 ? 4 : versionMode < 240 ? 5 : in.U16();
@@ -246,6 +246,7 @@ std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, int32_t& frameSize) {
         else Tried("audio header cut inside the codec data");
     }
     frameSize = codedFrameSize;
+    superBlockSize = int64_t(codedFrameSize) * rows;
     return header;
 }
 
@@ -299,6 +300,7 @@ void RunStream(fuzz::Input& in) {
     RegisterCodec(in, kBaseNames[pick]);
 
     int32_t frameSize = 0;
+    int64_t superBlockSize = 0;
     std::vector<uint8_t> configBytes;
     const uint8_t configMode = in.U8();
     if (aac || configMode >= 230) {
@@ -307,7 +309,7 @@ void RunStream(fuzz::Input& in) {
         configBytes.assign(bytes, bytes + got);
         if (!aac) Tried("no complete audio header: raw bytes");
     } else {
-        configBytes = MakeRealAudioHeader(in, frameSize);
+        configBytes = MakeRealAudioHeader(in, frameSize, superBlockSize);
     }
     std::unique_ptr<uint8_t[]> host = fuzz::ExactCopy(configBytes.data(), configBytes.size());
     CodecConfig config{};
@@ -333,14 +335,17 @@ void RunStream(fuzz::Input& in) {
                 const uint8_t lengthMode = in.U8();
                 size_t length = 0;
                 if (lengthMode < 120 && frameSize > 0) length = size_t(frameSize) * (1 + lengthMode % 3) / (1 + (lengthMode >> 5) % 2);
-                else if (lengthMode < 230) length = in.U16() % 4000;
+                else if (lengthMode < 200) length = in.U16() % 4000;
+                else if (lengthMode < 230) length = size_t(2 * (superBlockSize > 0 && superBlockSize < 20000 ? superBlockSize : 0) + 1 + in.U8());
                 else length = in.U16() % 40000;  // AAC buffer growth
                 if (aac && length > 10240) Tried("AAC packet growing the buffer");
                 size_t got = 0;
                 const uint8_t* bytes = in.Bytes(length, &got);
                 std::unique_ptr<uint8_t[]> packet = fuzz::ExactCopy(bytes, got);
                 if (got == 0) Tried("empty packet");
-                if (!aac && frameSize > 0 && got > size_t(frameSize) + 1) Tried("header packet possibly larger than room");
+                // The room left is above superBlockSize and at most twice it: a packet longer than
+                // twice the super-block never fits.
+                if (!aac && superBlockSize > 0 && int64_t(got) > 2 * superBlockSize) Tried("header packet larger than the room left");
                 InputSample sample{};
                 sample.buffer = packet.get();
                 sample.dataStart = 0;

@@ -128,6 +128,7 @@ int32_t RM_STDCALL StandinTransform(const uint8_t* payload, uint8_t* picture, co
     const uint64_t pixels = uint64_t(width) * height;
     if (width == 0 || height == 0) Tried("decoded size 0");
     if (pixels > codec->maxPixels) Tried("decoded size larger than the buffers");
+    if (width != 0 && height != 0 && pixels <= codec->maxPixels) Tried("decoded size announced (rescaled when not the declared)");
     // A picture the stream announced is written whole, as a real codec writes it; a size the
     // codec merely reports (larger than anything announced) comes with no picture bytes.
     if (status >= 0 && (output->pictureFlags & 1) && pixels <= codec->maxPixels) {

@@ -28,7 +28,7 @@ uint64_t ReadXcr0() { return _xgetbv(0); }
 #elif defined(RMVB_CPUID_GCC)
 CpuidResult Cpuid(uint32_t leaf, uint32_t subleaf) {
     CpuidResult r{0, 0, 0, 0};
-    if (__get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf) return r;
+    if (uint32_t(__get_cpuid_max(leaf & 0x80000000u, nullptr)) < leaf) return r;
     __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
     return r;
 }

@@ -5,12 +5,6 @@
 #include "codeclib/codec_library_search.h"
 #include "plugin/callconv.h"
 
-namespace {
-
-using ConfigureFn = void(RM_STDCALL*)(const audiostandin::Settings*);
-
-}  // namespace
-
 StreamFormat AudioFormat(uint32_t fourcc, int32_t sampleRate, int32_t channels, int32_t bitsPerSample) {
     StreamFormat format{};
     format.kind = kKindAudio;
@@ -20,15 +14,6 @@ StreamFormat AudioFormat(uint32_t fourcc, int32_t sampleRate, int32_t channels, 
     format.bitsPerSample = bitsPerSample;
     return format;
 }
-
-CodecConfig ConfigOf(const uint8_t* data, int32_t size) {
-    CodecConfig config{};
-    config.data = data;
-    config.size = size;
-    return config;
-}
-
-CodecConfig ConfigOf(const std::vector<uint8_t>& bytes) { return ConfigOf(bytes.data(), int32_t(bytes.size())); }
 
 std::vector<uint8_t> GeometryHeader(uint16_t subPacketCount, int32_t codedFrameSize, uint16_t subPacketSize,
                                     uint16_t flavor) {
@@ -64,29 +49,19 @@ std::string NarrowOf(const std::u16string& text) {
 
 AudioStandinTest::AudioStandinTest() { settings.log = &log; }
 
-AudioStandinTest::~AudioStandinTest() { DropOwnLoad(); }
-
 void AudioStandinTest::UseStandin(const char16_t* builtName, const char16_t* fileName) {
-    standinPath = folder.Place(fileName, builtName);
-    root.SetFolder(kRealNetworksCodecsKey, folder.Path());
-    ownLoad_ = platform::LoadLibraryFullPath(standinPath.c_str());
-    ASSERT_NE(ownLoad_, nullptr);
+    ASSERT_TRUE(standin_.Place(root, folder, builtName, fileName));
+    standinPath = standin_.Path();
     Configure();
 }
 
 void AudioStandinTest::Configure() {
-    ASSERT_NE(ownLoad_, nullptr) << "the stand-in is configured through the test's own load";
-    auto configure = reinterpret_cast<ConfigureFn>(platform::FindExport(ownLoad_, "StandinConfigure"));
-    ASSERT_NE(configure, nullptr);
-    configure(&settings);
+    ASSERT_TRUE(standin_.Configure(settings)) << "the stand-in is configured through the test's own load";
 }
 
-void AudioStandinTest::DropOwnLoad() {
-    if (ownLoad_ != nullptr) platform::UnloadModule(ownLoad_);
-    ownLoad_ = nullptr;
-}
+void AudioStandinTest::DropOwnLoad() { standin_.DropOwnLoad(); }
 
-bool AudioStandinTest::StandinLoaded() const { return testenv::IsLoaded(standinPath); }
+bool AudioStandinTest::StandinLoaded() const { return standin_.Loaded(); }
 
 Handle AudioStandinTest::Create(const StreamFormat& format, const CodecConfig* config) {
     return Handle(CreateDecoder(&format, config));
@@ -98,13 +73,7 @@ Handle AudioStandinTest::Create(const StreamFormat& format, const std::vector<ui
 }
 
 int32_t AudioStandinTest::Feed(RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time, uint32_t flags) {
-    InputSample sample{};
-    sample.timestamp = time;
-    sample.buffer = packet.data();
-    sample.dataStart = 0;
-    sample.dataEnd = int32_t(packet.size());
-    sample.flags = flags;
-    return DecodeSample(handle, &sample);
+    return FeedPacket(handle, packet, time, flags);
 }
 
 const AudioBlock* AudioStandinTest::Output(RMVBDecoder* handle) {

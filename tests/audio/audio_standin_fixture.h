@@ -16,10 +16,9 @@
 #include "tests/audio/audio_header_builder.h"
 #include "tests/standins/audio/audio_standin_control.h"
 #include "tests/support/codec_test_env.h"
+#include "tests/support/standin_host.h"
 
 StreamFormat AudioFormat(uint32_t fourcc, int32_t sampleRate = 44100, int32_t channels = 2, int32_t bitsPerSample = 16);
-CodecConfig ConfigOf(const uint8_t* data, int32_t size);
-CodecConfig ConfigOf(const std::vector<uint8_t>& bytes);
 
 // A header of the given geometry with 4 bytes of codec data.
 std::vector<uint8_t> GeometryHeader(uint16_t subPacketCount, int32_t codedFrameSize, uint16_t subPacketSize,
@@ -33,15 +32,9 @@ std::vector<uint8_t> RecordOf(const audiostandin::Call& call);
 uint32_t Word(const audiostandin::Call& call, size_t offset);
 std::string NarrowOf(const std::u16string& text);
 
-struct HandleRelease {
-    void operator()(RMVBDecoder* handle) const { ReleaseDecoder(handle); }
-};
-using Handle = std::unique_ptr<RMVBDecoder, HandleRelease>;
-
 class AudioStandinTest : public ::testing::Test {
 protected:
     AudioStandinTest();
-    ~AudioStandinTest() override;
 
     // Copies the built stand-in into the codec folder as fileName, loads it for the test and
     // sends it the current settings.
@@ -70,5 +63,5 @@ protected:
     std::u16string standinPath;
 
 private:
-    platform::Module ownLoad_ = nullptr;
+    PlacedStandin standin_;
 };

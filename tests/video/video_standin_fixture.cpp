@@ -7,7 +7,6 @@
 
 namespace {
 
-using ConfigureFn = void(RM_STDCALL*)(const videostandin::Settings*);
 
 void PutBigEndian(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, int width) {
     for (int i = 0; i < width; ++i) bytes[offset + i] = uint8_t(value >> (8 * (width - 1 - i)));
@@ -42,15 +41,6 @@ StreamFormat VideoFormat(uint32_t fourcc, int32_t width, int32_t height, double 
     return format;
 }
 
-CodecConfig ConfigOf(const uint8_t* data, int32_t size) {
-    CodecConfig config{};
-    config.data = data;
-    config.size = size;
-    return config;
-}
-
-CodecConfig ConfigOf(const std::vector<uint8_t>& header) { return ConfigOf(header.data(), int32_t(header.size())); }
-
 std::vector<uint8_t> MakePacket(uint8_t k, size_t size) {
     std::vector<uint8_t> packet(size);
     for (size_t i = 0; i < size; ++i) packet[i] = uint8_t(i * 7 + 1);
@@ -66,29 +56,19 @@ uint32_t Word(const videostandin::Call& call, size_t offset) {
 
 VideoStandinTest::VideoStandinTest() { settings.log = &log; }
 
-VideoStandinTest::~VideoStandinTest() { DropOwnLoad(); }
-
 void VideoStandinTest::UseStandin(const char16_t* builtName, const char16_t* fileName) {
-    standinPath = folder.Place(fileName, builtName);
-    root.SetFolder(kRealNetworksCodecsKey, folder.Path());
-    ownLoad_ = platform::LoadLibraryFullPath(standinPath.c_str());
-    ASSERT_NE(ownLoad_, nullptr);
+    ASSERT_TRUE(standin_.Place(root, folder, builtName, fileName));
+    standinPath = standin_.Path();
     Configure();
 }
 
 void VideoStandinTest::Configure() {
-    ASSERT_NE(ownLoad_, nullptr) << "the stand-in is configured through the test's own load";
-    auto configure = reinterpret_cast<ConfigureFn>(platform::FindExport(ownLoad_, "StandinConfigure"));
-    ASSERT_NE(configure, nullptr);
-    configure(&settings);
+    ASSERT_TRUE(standin_.Configure(settings)) << "the stand-in is configured through the test's own load";
 }
 
-void VideoStandinTest::DropOwnLoad() {
-    if (ownLoad_ != nullptr) platform::UnloadModule(ownLoad_);
-    ownLoad_ = nullptr;
-}
+void VideoStandinTest::DropOwnLoad() { standin_.DropOwnLoad(); }
 
-bool VideoStandinTest::StandinLoaded() const { return testenv::IsLoaded(standinPath); }
+bool VideoStandinTest::StandinLoaded() const { return standin_.Loaded(); }
 
 Handle VideoStandinTest::Create(const StreamFormat& format, const CodecConfig* config) {
     return Handle(CreateDecoder(&format, config));
@@ -107,13 +87,7 @@ Handle VideoStandinTest::CreateStream(int32_t width, int32_t height, double fram
 }
 
 int32_t VideoStandinTest::Feed(RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time, uint32_t flags) {
-    InputSample sample{};
-    sample.timestamp = time;
-    sample.buffer = packet.data();
-    sample.dataStart = 0;
-    sample.dataEnd = int32_t(packet.size());
-    sample.flags = flags;
-    return DecodeSample(handle, &sample);
+    return FeedPacket(handle, packet, time, flags);
 }
 
 const VideoPicture* VideoStandinTest::Output(RMVBDecoder* handle) {

@@ -15,6 +15,7 @@
 #include "plugin/host_records.h"
 #include "tests/standins/video/video_standin_control.h"
 #include "tests/support/codec_test_env.h"
+#include "tests/support/standin_host.h"
 
 // The fields of a RealVideo stream header; BuildHeader stores them big-endian as the container does.
 struct HeaderFields {
@@ -30,23 +31,15 @@ struct HeaderFields {
 std::vector<uint8_t> BuildHeader(const HeaderFields& fields, size_t size = 48);
 
 StreamFormat VideoFormat(uint32_t fourcc, int32_t width, int32_t height, double frameRate = 25.0);
-CodecConfig ConfigOf(const std::vector<uint8_t>& header);
-CodecConfig ConfigOf(const uint8_t* data, int32_t size);
 
 // Byte 0 is k, the segment table follows, then the payload; every byte after 0 differs.
 std::vector<uint8_t> MakePacket(uint8_t k, size_t size);
 
 uint32_t Word(const videostandin::Call& call, size_t offset);
 
-struct HandleRelease {
-    void operator()(RMVBDecoder* handle) const { ReleaseDecoder(handle); }
-};
-using Handle = std::unique_ptr<RMVBDecoder, HandleRelease>;
-
 class VideoStandinTest : public ::testing::Test {
 protected:
     VideoStandinTest();
-    ~VideoStandinTest() override;
 
     // Copies the built stand-in into the codec folder as fileName, loads it for the test and
     // sends it the current settings.
@@ -76,5 +69,5 @@ protected:
     std::u16string standinPath;
 
 private:
-    platform::Module ownLoad_ = nullptr;
+    PlacedStandin standin_;
 };

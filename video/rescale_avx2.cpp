@@ -1,5 +1,5 @@
 // AVX2 row kernels, compiled with AVX2 enabled for this file only and run only when the
-// processor and the OS support it. Same exact 16-bit lane arithmetic as the SSE2 kernels; the
+// processor and the OS support it. Same exact 16-bit lane arithmetic as the SSE2 row blends; the
 // table kernel gathers each block of up to 16 outputs from a 16- or 32-byte window with byte
 // shuffles.
 // Rows too short for a full vector go to the SSE2 kernels.
@@ -13,22 +13,26 @@
 
 namespace {
 
-inline __m256i Interpolate16(__m256i a, __m256i b, __m256i f, __m256i g) {
-    const __m256i high = _mm256_add_epi16(_mm256_mulhi_epu16(g, a), _mm256_mulhi_epu16(f, b));
-    const __m256i half = _mm256_avg_epu16(_mm256_mullo_epi16(g, a), _mm256_mullo_epi16(f, b));
-    const __m256i carry = _mm256_srli_epi16(_mm256_avg_epu16(half, _mm256_set1_epi16(16382)), 14);
-    return _mm256_add_epi16(high, carry);
-}
-
 inline __m256i AverageDown32(__m256i a, __m256i b) {
     return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
 }
 
+// Weights f of at most 0x7FFF (above that the callers swap a and b and take 0xFFFF - f, as the
+// kernel is symmetric): a + floor((f * (b - a) + 0x7FFF - a) / 0x10000), with the signed high
+// half of f * (b - a) from one multiply and the carry from comparing its low half with
+// 0x8000 + a. Two multiplies where the general form takes four.
+inline __m256i BlendLanes16(__m256i a, __m256i b, __m256i f, __m256i signBit) {
+    const __m256i d = _mm256_sub_epi16(b, a);
+    const __m256i high = _mm256_mulhi_epi16(d, f);
+    const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(_mm256_mullo_epi16(d, f), signBit), a);
+    return _mm256_sub_epi16(_mm256_add_epi16(a, high), carry);
+}
+
 // In-lane unpack and pack: the byte order comes back as it went in.
-inline __m256i Blend32(__m256i a, __m256i b, __m256i f, __m256i g) {
+inline __m256i BlendBytes32(__m256i a, __m256i b, __m256i f, __m256i signBit) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i low = Interpolate16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), f, g);
-    const __m256i high = Interpolate16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), f, g);
+    const __m256i low = BlendLanes16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), f, signBit);
+    const __m256i high = BlendLanes16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), f, signBit);
     return _mm256_packus_epi16(low, high);
 }
 
@@ -54,17 +58,24 @@ void BlendRowsAvx2(uint8_t* destination, const uint8_t* rowA, const uint8_t* row
         }
         return;
     }
+    if (fraction > 0x7FFF) {
+        const uint8_t* swapped = rowA;
+        rowA = rowB;
+        rowB = swapped;
+        fraction = 0xFFFF - fraction;
+    }
     const __m256i f = _mm256_set1_epi16(static_cast<short>(fraction));
-    const __m256i g = _mm256_set1_epi16(static_cast<short>(0xFFFF - fraction));
+    const __m256i signBit = _mm256_set1_epi16(static_cast<short>(0x8000));
     for (uint32_t x = 0;; x += 32) {
         if (x + 32 > width) x = width - 32;
-        Store(destination + x, Blend32(Load(rowA + x), Load(rowB + x), f, g));
+        Store(destination + x, BlendBytes32(Load(rowA + x), Load(rowB + x), f, signBit));
         if (x + 32 == width) break;
     }
 }
 
-// Two blocks, one per 128-bit lane: 16 outputs each (count valid).
-template <bool wide>
+// Two blocks, one per 128-bit lane: 16 outputs each (count valid). With only fractions 0 and
+// 0x8000 the gathered bytes are averaged as they stand, without widening to 16-bit lanes.
+template <bool wide, bool half>
 inline __m256i ResampleBlocks(const uint8_t* source, const ShuffleBlock& b0, const ShuffleBlock& b1) {
     const __m256i low = Load2x128(source + b0.windowStart, source + b1.windowStart);
     __m256i a = _mm256_shuffle_epi8(low, Load2x128(b0.lowA, b1.lowA));
@@ -74,18 +85,18 @@ inline __m256i ResampleBlocks(const uint8_t* source, const ShuffleBlock& b0, con
         a = _mm256_or_si256(a, _mm256_shuffle_epi8(high, Load2x128(b0.highA, b1.highA)));
         b = _mm256_or_si256(b, _mm256_shuffle_epi8(high, Load2x128(b0.highB, b1.highB)));
     }
-    const __m256i ones = _mm256_set1_epi16(-1);
+    if (half) return AverageDown32(a, b);
+    const __m256i signBit = _mm256_set1_epi16(static_cast<short>(0x8000));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i fLow = Load2x128(b0.fraction, b1.fraction);
     const __m256i fHigh = Load2x128(b0.fraction + 8, b1.fraction + 8);
-    const __m256i outLow = Interpolate16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), fLow,
-                                         _mm256_xor_si256(fLow, ones));
-    const __m256i outHigh = Interpolate16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), fHigh,
-                                          _mm256_xor_si256(fHigh, ones));
+    const __m256i outLow = BlendLanes16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), fLow, signBit);
+    const __m256i outHigh =
+        BlendLanes16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), fHigh, signBit);
     return _mm256_packus_epi16(outLow, outHigh);
 }
 
-template <bool wide>
+template <bool wide, bool half>
 void ResampleRowsBlocks(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
                         const RowResampleTable& table) {
     const ShuffleBlock* blocks = table.blocks;
@@ -94,14 +105,14 @@ void ResampleRowsBlocks(uint8_t* destination, const uint8_t* source, uint32_t ro
         uint32_t k = 0;
         // Stores go in output order; each covers what the previous one wrote past its count.
         for (; k + 2 <= full; k += 2) {
-            const __m256i out = ResampleBlocks<wide>(source, blocks[k], blocks[k + 1]);
+            const __m256i out = ResampleBlocks<wide, half>(source, blocks[k], blocks[k + 1]);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + blocks[k].outputStart),
                              _mm256_castsi256_si128(out));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + blocks[k + 1].outputStart),
                              _mm256_extracti128_si256(out, 1));
         }
         for (; k < table.blockCount; ++k) {
-            const __m256i out = ResampleBlocks<wide>(source, blocks[k], blocks[k]);
+            const __m256i out = ResampleBlocks<wide, half>(source, blocks[k], blocks[k]);
             if (k < full) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + blocks[k].outputStart),
                                  _mm256_castsi256_si128(out));
@@ -122,9 +133,15 @@ void ResampleRowsTableAvx2(uint8_t* destination, const uint8_t* source, uint32_t
     if (table.blockCount == 0) {
         kRescaleKernelsSse2.resampleRowsTable(destination, source, rowCount, table);
     } else if (table.wideWindows) {
-        ResampleRowsBlocks<true>(destination, source, rowCount, table);
+        if (table.halfFractions) {
+            ResampleRowsBlocks<true, true>(destination, source, rowCount, table);
+        } else {
+            ResampleRowsBlocks<true, false>(destination, source, rowCount, table);
+        }
+    } else if (table.halfFractions) {
+        ResampleRowsBlocks<false, true>(destination, source, rowCount, table);
     } else {
-        ResampleRowsBlocks<false>(destination, source, rowCount, table);
+        ResampleRowsBlocks<false, false>(destination, source, rowCount, table);
     }
 }
 

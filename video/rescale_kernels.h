@@ -16,7 +16,9 @@ struct ShuffleBlock {
     uint8_t highA[16];      // the same from its second 16 bytes (wide windows only)
     uint8_t lowB[16];       // its upper neighbour p + 1, or p itself on the row's last sample
     uint8_t highB[16];
-    uint16_t fraction[16];  // f of output j
+    // f of output j, at most 0x7FFF: where f is above that, A and B trade places and this holds
+    // 0xFFFF - f, which gives the same bytes since the kernel is symmetric.
+    uint16_t fraction[16];
     uint16_t windowStart;   // first source sample of the window
     uint16_t outputStart;   // first output of the block
     uint8_t count;          // outputs the block stands for, 1 to 16
@@ -41,6 +43,9 @@ struct RowResampleTable {
     uint32_t blockCount;
     uint32_t wideWindows;        // 1: 32-byte windows (the row shrinks); 0: 16-byte windows
     uint32_t fullStoreBlockCount;  // leading blocks whose 16-byte store stays inside the row
+    // 1: every fraction is 0 or 0x8000 (ratios such as 3:2), where the kernel is the average of
+    // the two neighbours rounded down; with f = 0 a block's upper neighbour is the sample itself.
+    uint32_t halfFractions;
 };
 
 // Each destination row of a vertical pass as a blend of two source rows, or a copy. fraction is

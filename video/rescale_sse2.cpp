@@ -1,6 +1,7 @@
 // SSE2 row kernels, the baseline of the 32-bit build. The 16.16 kernel is computed exactly in
 // 16-bit lanes: (0xFFFF - f) * a + f * b + 0x7FFF is split into high and low halves of the two
 // products, and the carry out of the low halves plus the rounding term comes from two averages.
+// Row blends, with one weight per row, take a form with half the multiplies (BlendLanes8).
 #include "video/rescale_kernels.h"
 
 #if defined(RMVB_RESCALE_X86)
@@ -29,10 +30,21 @@ inline __m128i AverageDown16(__m128i a, __m128i b) {
     return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
 }
 
-inline __m128i Blend16(__m128i a, __m128i b, __m128i f, __m128i g) {
+// One weight for the whole row, f at most 0x7FFF (the caller swaps the rows above that, as the
+// kernel is symmetric): a + floor((f * (b - a) + 0x7FFF - a) / 0x10000), with the signed high
+// half of f * (b - a) from one multiply and the carry from comparing its low half with
+// 0x8000 + a. Two multiplies where the general form takes four.
+inline __m128i BlendLanes8(__m128i a, __m128i b, __m128i f, __m128i signBit) {
+    const __m128i d = _mm_sub_epi16(b, a);
+    const __m128i high = _mm_mulhi_epi16(d, f);
+    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(_mm_mullo_epi16(d, f), signBit), a);
+    return _mm_sub_epi16(_mm_add_epi16(a, high), carry);
+}
+
+inline __m128i BlendBytes16(__m128i a, __m128i b, __m128i f, __m128i signBit) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i low = Interpolate8(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f, g);
-    const __m128i high = Interpolate8(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f, g);
+    const __m128i low = BlendLanes8(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f, signBit);
+    const __m128i high = BlendLanes8(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), f, signBit);
     return _mm_packus_epi16(low, high);
 }
 
@@ -54,11 +66,17 @@ void BlendRowsSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* row
         }
         return;
     }
+    if (fraction > 0x7FFF) {
+        const uint8_t* swapped = rowA;
+        rowA = rowB;
+        rowB = swapped;
+        fraction = 0xFFFF - fraction;
+    }
     const __m128i f = _mm_set1_epi16(static_cast<short>(fraction));
-    const __m128i g = _mm_set1_epi16(static_cast<short>(0xFFFF - fraction));
+    const __m128i signBit = _mm_set1_epi16(static_cast<short>(0x8000));
     for (uint32_t x = 0;; x += 16) {
         if (x + 16 > width) x = width - 16;
-        Store(destination + x, Blend16(Load(rowA + x), Load(rowB + x), f, g));
+        Store(destination + x, BlendBytes16(Load(rowA + x), Load(rowB + x), f, signBit));
         if (x + 16 == width) break;
     }
 }

@@ -39,6 +39,10 @@ void RowTableStorage::Build(uint32_t sourceLength, uint32_t destinationLength) {
     table_.sourceLength = sourceLength;
     table_.destinationLength = destinationLength;
     table_.pairCount = pairCount;
+    table_.halfFractions = 1;
+    for (const uint16_t f : fraction_) {
+        if (f != 0 && f != 0x8000) table_.halfFractions = 0;
+    }
     BuildBlocks();
     table_.position = position_.data();
     table_.fraction = fraction_.data();
@@ -77,9 +81,11 @@ void RowTableStorage::BuildBlocks() {
             // With f = 0 the upper neighbour has no weight; p keeps the window small.
             const uint32_t pb = (f != 0 && p < last) ? p + 1 : p;
             if (pb - windowStart >= windowBytes) break;
-            place(block.lowA, block.highA, n, p - windowStart);
-            place(block.lowB, block.highB, n, pb - windowStart);
-            block.fraction[n] = static_cast<uint16_t>(f);
+            // The kernel is symmetric: above 0x7FFF the neighbours trade places and weights.
+            const bool swap = f > 0x7FFF;
+            place(block.lowA, block.highA, n, (swap ? pb : p) - windowStart);
+            place(block.lowB, block.highB, n, (swap ? p : pb) - windowStart);
+            block.fraction[n] = static_cast<uint16_t>(swap ? 0xFFFF - f : f);
             ++n;
         }
         block.windowStart = static_cast<uint16_t>(windowStart);

@@ -32,6 +32,20 @@ void CheckStatus(LONG status, const char* what) {
     if (status != ERROR_SUCCESS) throw std::runtime_error(std::string(what) + " failed, status " + std::to_string(status));
 }
 
+// Deletes the files of a folder (path ending in a backslash), then the folder itself.
+void RemoveFolderWithFiles(const std::u16string& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(W(path + u"*"), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::u16string name = U(found.cFileName, wcslen(found.cFileName));
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(W(path + name));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(W(path));
+}
+
 }  // namespace
 
 PrivateClassesRoot::PrivateClassesRoot() {
@@ -79,18 +93,7 @@ TempFolder::TempFolder() {
     }
 }
 
-TempFolder::~TempFolder() {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(W(path_ + u"*"), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::u16string name = U(found.cFileName, wcslen(found.cFileName));
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(W(path_ + name));
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(W(path_));
-}
+TempFolder::~TempFolder() { RemoveFolderWithFiles(path_); }
 
 std::u16string TempFolder::Place(const char16_t* fileName, const char16_t* builtName) const {
     const std::u16string destination = path_ + fileName;
@@ -139,18 +142,7 @@ ScopedFolder::ScopedFolder(const std::u16string& path) : path_(path) {
     Check(CreateDirectoryW(W(path_), nullptr) != 0, "CreateDirectoryW");
 }
 
-ScopedFolder::~ScopedFolder() {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(W(path_ + u"*"), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::u16string name = U(found.cFileName, wcslen(found.cFileName));
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(W(path_ + name));
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(W(path_));
-}
+ScopedFolder::~ScopedFolder() { RemoveFolderWithFiles(path_); }
 
 std::u16string ScopedFolder::Place(const std::u16string& fileName, const char16_t* builtName) const {
     const std::u16string destination = path_ + fileName;

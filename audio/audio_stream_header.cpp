@@ -42,7 +42,8 @@ uint32_t BigEndianReader::Read(size_t offset, size_t count) {
 }
 
 int32_t FindAudioHeader(const uint8_t* data, int32_t size) {
-    if (data == nullptr) return -1;
+    // Below 5 bytes no offset is examined (and size - 5 could not be formed for any size).
+    if (data == nullptr || size < 5) return -1;
     for (int32_t i = 0; i <= size - 5; ++i) {
         if (data[i] == 0x2E && data[i + 1] == 0x72 && data[i + 2] == 0x61) return i;
     }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <vector>
 
 #include "audio/aac_packet_buffer.h"
+#include "audio/audio_codec_exports.h"
+#include "audio/audio_codec_folder.h"
 #include "audio/audio_library_names.h"
 #include "audio/block_timing.h"
 #include "audio/byte_copy.h"
@@ -17,21 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kModuleNameCapacity = 260;
-constexpr char kAccessPathPrefix[] = "DT_Codecs=";
 constexpr uint8_t kAacConfigPrefix = 2;
-
-// One codec operation: its export name and the typed pointer it lands in.
-struct EntryBinding {
-    const char* name;
-    void* slot;
-    void (*store)(void* slot, void* address);
-};
-
-template <typename Fn>
-EntryBinding Bind(const char* name, Fn* slot) {
-    return {name, slot, [](void* target, void* address) { *static_cast<Fn*>(target) = reinterpret_cast<Fn>(address); }};
-}
 
 // sampleRate x bitsPerSample x channels / 8, when the product fits in a signed 32-bit value and
 // the capacity is above 0: durations divide by it.
@@ -69,17 +55,9 @@ int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     if (!codecModule) return 0;
     if (!ResolveEntryPoints()) return 0;
     TakeCodecFolder();
-    if (RASetDLLAccessPath != nullptr) {
-        const std::string accessPath = kAccessPathPrefix + codecFolder;
-        RASetDLLAccessPath(accessPath.c_str());
-    }
+    SetAccessPath();
     if (InitAudioCodec(config) < 0) return 0;
-
-    // Twice the super-block, so the de-interleaved copy is built beside the received one.
-    if (superBlockSize > 0) assemblyBuffer = std::make_unique<uint8_t[]>(2 * size_t(superBlockSize));
-    assemblyFill = 0;
-    pcmBuffer = std::make_unique<uint8_t[]>(size_t(capacity));
-    pcmCapacity = capacity;
+    if (!AllocateBuffers(capacity)) return 0;
 
     block.kind = kKindAudio;
     block.sampleRate = sampleRate;
@@ -92,35 +70,49 @@ int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
 }
 
 bool RADecoder::ResolveEntryPoints() {
-    const EntryBinding bindings[] = {
-        Bind("RACloseCodec", &RACloseCodec),
-        Bind("RADecode", &RADecode),
-        Bind("RAFreeDecoder", &RAFreeDecoder),
-        Bind("RAGetFlavorProperty", &RAGetFlavorProperty),
-        Bind("RAInitDecoder", &RAInitDecoder),
-        Bind("RAOpenCodec", &RAOpenCodec),
-        Bind("RAOpenCodec2", &RAOpenCodec2),
-        Bind("RASetFlavor", &RASetFlavor),
-        Bind("RASetDLLAccessPath", &RASetDLLAccessPath),
-    };
-    for (const EntryBinding& binding : bindings)
-        binding.store(binding.slot, platform::FindExport(codecModule.get(), binding.name));
-    const bool required = RACloseCodec != nullptr && RADecode != nullptr && RAFreeDecoder != nullptr &&
-                          RAGetFlavorProperty != nullptr && RAInitDecoder != nullptr;
-    return required && (RAOpenCodec != nullptr || RAOpenCodec2 != nullptr);
+    ResolvedExport resolved[kAudioExportCount];
+    ResolveExports(codecModule.get(), kAudioCodecExports, kAudioExportCount, resolved);
+    RACloseCodec = reinterpret_cast<RACloseCodecFn>(resolved[kRACloseCodec].address);
+    RADecode = reinterpret_cast<RADecodeFn>(resolved[kRADecode].address);
+    RAFreeDecoder = reinterpret_cast<RAFreeDecoderFn>(resolved[kRAFreeDecoder].address);
+    RAGetFlavorProperty = reinterpret_cast<RAGetFlavorPropertyFn>(resolved[kRAGetFlavorProperty].address);
+    RAInitDecoder = reinterpret_cast<RAInitDecoderFn>(resolved[kRAInitDecoder].address);
+    RAOpenCodec = reinterpret_cast<RAOpenCodecFn>(resolved[kRAOpenCodec].address);
+    RAOpenCodec2 = reinterpret_cast<RAOpenCodec2Fn>(resolved[kRAOpenCodec2].address);
+    RASetFlavor = reinterpret_cast<RASetFlavorFn>(resolved[kRASetFlavor].address);
+    RASetDLLAccessPath = reinterpret_cast<RASetDLLAccessPathFn>(resolved[kRASetDLLAccessPath].address);
+    return ExportsComplete(kAudioCodecExports, kAudioExportCount, resolved);
 }
 
-void RADecoder::TakeCodecFolder() {
-    char name[kModuleNameCapacity] = {};
-    const uint32_t length = platform::ModuleFileNameNarrow(codecModule.get(), name, kModuleNameCapacity);
-    codecFolder.clear();
-    // A name cut to the buffer would give the folder of some other path: then no folder is named.
-    if (length == 0 || length >= kModuleNameCapacity) return;
-    const char* end = name + length;
-    const char* lastSeparator = nullptr;
-    for (const char* p = name; p != end; ++p)
-        if (*p == '\\') lastSeparator = p;
-    if (lastSeparator != nullptr) codecFolder.assign(name, size_t(lastSeparator + 1 - name));
+void RADecoder::TakeCodecFolder() { CodecFolderOf(codecModule.get(), codecFolder); }
+
+void RADecoder::SetAccessPath() const {
+    if (RASetDLLAccessPath == nullptr) return;
+    char accessPath[kAccessPathCapacity];
+    AccessPathFor(codecFolder, accessPath);
+    RASetDLLAccessPath(accessPath);
+}
+
+bool RADecoder::AllocateBuffers(int32_t capacity) {
+    // Twice the super-block, so the de-interleaved copy is built beside the received one. The
+    // packets write the first half before any of it is read, and the reordering writes the
+    // second half; only the bytes at its end that the reordering leaves (a sub-packet size that
+    // does not divide the frame) are read unwritten, so only those are defined, as zeros.
+    if (superBlockSize > 0) {
+        const size_t half = size_t(superBlockSize);
+        assemblyBuffer = AllocateBytes(2 * half);
+        if (!assemblyBuffer) return false;
+        if (header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC)) {
+            const size_t reordered = DeinterleavedBytes(header.subPacketCount, header.codedFrameSize, header.subPacketSize);
+            std::memset(assemblyBuffer.get() + half + reordered, 0, half - reordered);
+        }
+    }
+    assemblyFill = 0;
+    pcmBuffer = AllocateBytes(size_t(capacity));
+    if (!pcmBuffer) return false;
+    std::memset(pcmBuffer.get(), 0, size_t(capacity));
+    pcmCapacity = capacity;
+    return true;
 }
 
 void RADecoder::FreeCodecInstance() {
@@ -132,12 +124,11 @@ void RADecoder::FreeCodecInstance() {
 
 int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     FreeCodecInstance();
-    std::memset(headerCopy, 0, sizeof(headerCopy));
     header = AudioStreamHeader{};
     superBlockSize = 0;
 
     // A library with both operations gets both, in this order, on the same instance field.
-    if (RAOpenCodec2 != nullptr && RAOpenCodec2(&codecInstance, codecFolder.c_str()) < 0) return kEFail;
+    if (RAOpenCodec2 != nullptr && RAOpenCodec2(&codecInstance, codecFolder) < 0) return kEFail;
     if (RAOpenCodec != nullptr && RAOpenCodec(&codecInstance) < 0) return kEFail;
 
     AudioInitRecord record{};
@@ -146,15 +137,16 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     record.channels = uint16_t(channels);
     record.fixedHundred = kInitRecordFixedValue;
 
-    std::vector<uint8_t> aacCodecData;  // lives until the codec has read it, on every path
+    OwnedBytes aacCodecData;  // lives until the codec has read it, on every path
     if (IsAacFamily()) {
         if (config != nullptr && config->data != nullptr && config->size >= 2) {
             const size_t size = size_t(config->size);
-            aacCodecData.resize(size + 1);
+            aacCodecData = AllocateBytes(size + 1);
+            if (!aacCodecData) return kEFail;
             aacCodecData[0] = kAacConfigPrefix;
-            std::memcpy(aacCodecData.data() + 1, config->data, size);
+            std::memcpy(aacCodecData.get() + 1, config->data, size);
             record.codecDataLength = uint32_t(size + 1);
-            record.codecData = aacCodecData.data();
+            record.codecData = aacCodecData.get();
         }
     } else if (config != nullptr) {
         const AudioConfigParse parse = ParseAudioConfig(config->data, config->size);
@@ -162,7 +154,6 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
         // The buffer of twice the super-block and every frame position must fit in 32 bits.
         int32_t blockSize = 0;
         if (!SuperBlockSizeOf(parse.header, blockSize)) return kEFail;
-        std::memcpy(headerCopy, parse.copy, sizeof(headerCopy));
         header = parse.header;
         superBlockSize = blockSize;
         record.subPacketSize = header.subPacketSize;
@@ -178,7 +169,6 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
 
 void RADecoder::Close() {
     FreeCodecInstance();
-    std::memset(headerCopy, 0, sizeof(headerCopy));
     header = AudioStreamHeader{};
     superBlockSize = 0;
     runningTime = 0;
@@ -207,7 +197,7 @@ int32_t RADecoder::DecodeAacPacket(const uint8_t* data, int32_t size, int64_t ti
         assemblyBuffer.reset();
         assemblyFill = 0;
         if (capacity > std::numeric_limits<int32_t>::max()) return 0;
-        assemblyBuffer.reset(new (std::nothrow) uint8_t[size_t(capacity)]);
+        assemblyBuffer = AllocateBytes(size_t(capacity));
         if (!assemblyBuffer) return 0;
         assemblyFill = int32_t(capacity);
     }

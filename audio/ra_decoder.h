@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "audio/audio_codec_api.h"
+#include "audio/audio_codec_folder.h"
 #include "audio/audio_stream_header.h"
 #include "codeclib/codec_library.h"
 #include "plugin/base_decoder.h"
+#include "plugin/owned.h"
 
 class RADecoder final : public RMVBBaseDecoder {
 public:
+
     RADecoder() = default;
     // The body frees the codec instance while the library is still loaded; only then do the
     // members go, and codecModule's destructor gives the library use back (see below).
@@ -29,6 +31,8 @@ private:
     int32_t InitAudioCodec(const CodecConfig* config);
     bool ResolveEntryPoints();
     void TakeCodecFolder();
+    void SetAccessPath() const;
+    bool AllocateBuffers(int32_t capacity);
     void FreeCodecInstance();
     bool IsAacFamily() const;
     int32_t DecodeAacPacket(const uint8_t* data, int32_t size, int64_t time);
@@ -47,14 +51,13 @@ private:
     // Members go in reverse order after the destructor body: codecFolder is declared before
     // codecModule so that it outlives the library use, and nothing declared after codecModule
     // calls into the library when it goes (the instance is gone by then).
-    std::string codecFolder;
+    char codecFolder[kCodecFolderCapacity] = {};  // narrow text ending in a backslash, or empty
     CodecLibraryUse codecModule;
     void* codecInstance = nullptr;
-    uint8_t headerCopy[kAudioHeaderBytes] = {};
-    AudioStreamHeader header{};
+    AudioStreamHeader header{};  // the fields of the converted header copy; zero without a header
     int32_t superBlockSize = 0;
-    std::unique_ptr<uint8_t[]> pcmBuffer;
-    std::unique_ptr<uint8_t[]> assemblyBuffer;
+    OwnedBytes pcmBuffer;
+    OwnedBytes assemblyBuffer;
     int32_t pcmCapacity = 0;
     int32_t assemblyFill = 0;
     int64_t runningTime = 0;

@@ -1,6 +1,7 @@
 // Undoing the sub-packet interleaving of COOK and ATRC super-blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The received super-block at `in` is h rows of n = codedFrameSize / s sub-packets of s bytes;
@@ -9,6 +10,12 @@
 // copied when a value is 0 or below, or when s exceeds codedFrameSize (n = 0); when s does not
 // divide codedFrameSize, the tail bytes of each area are left alone.
 void DeinterleaveSubPackets(const uint8_t* in, uint8_t* out, int32_t h, int32_t codedFrameSize, int32_t s);
+
+// The bytes DeinterleaveSubPackets writes at `out`: h x n x s, 0 when it copies nothing.
+inline size_t DeinterleavedBytes(int32_t h, int32_t codedFrameSize, int32_t s) {
+    if (h <= 0 || codedFrameSize <= 0 || s <= 0) return 0;
+    return size_t(h) * size_t(codedFrameSize / s) * size_t(s);
+}
 
 // The output sub-packet number of received sub-packet k.
 inline int32_t DeinterleavedIndex(int32_t k, int32_t h, int32_t n) {

@@ -1,6 +1,8 @@
 // Finding, loading and sharing the codec vendor's libraries.
 #pragma once
 
+#include <utility>
+
 #include "codeclib/platform.h"
 
 // Finds and loads the codec library by its preferred or legacy file name (registry folders,
@@ -21,12 +23,11 @@ public:
     ~CodecLibraryUse() { ReleaseCodecLibrary(module_); }
     CodecLibraryUse(const CodecLibraryUse&) = delete;
     CodecLibraryUse& operator=(const CodecLibraryUse&) = delete;
-    CodecLibraryUse(CodecLibraryUse&& other) noexcept : module_(other.module_) { other.module_ = nullptr; }
+    CodecLibraryUse(CodecLibraryUse&& other) noexcept : module_(std::exchange(other.module_, nullptr)) {}
     CodecLibraryUse& operator=(CodecLibraryUse&& other) noexcept {
         if (this != &other) {
             ReleaseCodecLibrary(module_);
-            module_ = other.module_;
-            other.module_ = nullptr;
+            module_ = std::exchange(other.module_, nullptr);
         }
         return *this;
     }

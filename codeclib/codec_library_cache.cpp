@@ -1,66 +1,123 @@
 #include "codeclib/codec_library_cache.h"
 
-#include <mutex>
+#include <new>
 
-#include "codeclib/cache_lock.h"
 #include "codeclib/codec_library.h"
+
+struct CodecLibraryCache::Block {
+    Block* next = nullptr;
+    CodecLibraryEntry slots[kEntriesPerBlock];
+};
 
 namespace {
 
-// Both live from the loading of the library to its unloading. The cache is made at start-up,
-// so its destructor, the exit handler that empties it, is registered then; the lock is
-// defined first so that it outlasts the cache.
-std::recursive_mutex cacheLock;
+// Both live from the loading of the library to its unloading and need no code to start: the
+// lock is all zero, and the cache's destructor is the exit handler that empties it.
+platform::LockWord cacheLock{};
 CodecLibraryCache processCache;
 
 }  // namespace
 
-std::recursive_mutex& CodecCacheLock() { return cacheLock; }
-
 platform::Module CodecLibraryCache::Find(const char16_t* preferredName, const char16_t* legacyName) {
-    for (CodecLibraryEntry& entry : entries_) {
-        if (entry.path == legacyName || entry.path == preferredName) {
-            ++entry.refCount;
-            return entry.module;
+    const std::u16string_view preferred = TextOf(preferredName);
+    const std::u16string_view legacy = TextOf(legacyName);
+    for (CodecLibraryEntry* entry = head_; entry != nullptr; entry = entry->next) {
+        if (entry->path == legacy || entry->path == preferred) {
+            ++entry->refCount;
+            return entry->module;
         }
     }
     return nullptr;
 }
 
-void CodecLibraryCache::Add(const std::u16string& path, platform::Module module) {
-    entries_.push_back(CodecLibraryEntry{path, module, 1});
+CodecLibraryEntry* CodecLibraryCache::FreeSlot() {
+    for (Block* block = blocks_; block != nullptr; block = block->next) {
+        for (CodecLibraryEntry& slot : block->slots) {
+            if (!slot.inUse) return &slot;
+        }
+    }
+    Block* block = new (std::nothrow) Block;
+    if (block == nullptr) return nullptr;
+    block->next = blocks_;
+    blocks_ = block;
+    return &block->slots[0];
+}
+
+bool CodecLibraryCache::Add(const CodecPath& path, platform::Module module) {
+    CodecLibraryEntry* entry = FreeSlot();
+    if (entry == nullptr) return false;
+    entry->path = path;
+    entry->module = module;
+    entry->refCount = 1;
+    entry->inUse = true;
+    entry->previous = tail_;
+    entry->next = nullptr;
+    (tail_ != nullptr ? tail_->next : head_) = entry;
+    tail_ = entry;
+    ++count_;
+    return true;
+}
+
+void CodecLibraryCache::Unlink(CodecLibraryEntry* entry) {
+    (entry->previous != nullptr ? entry->previous->next : head_) = entry->next;
+    (entry->next != nullptr ? entry->next->previous : tail_) = entry->previous;
+    entry->path.Clear();
+    entry->module = nullptr;
+    entry->previous = entry->next = nullptr;
+    entry->inUse = false;
+    --count_;
 }
 
 void CodecLibraryCache::Release(platform::Module module) {
     if (module == nullptr) return;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->module != module) continue;
-        if (--it->refCount <= 0) {
+    for (CodecLibraryEntry* entry = head_; entry != nullptr; entry = entry->next) {
+        if (entry->module != module) continue;
+        if (--entry->refCount <= 0) {
             platform::UnloadModule(module);
-            entries_.erase(it);
+            Unlink(entry);
+            if (count_ == 0) Clear();
         }
         return;
     }
 }
 
-CodecLibraryCache& TheCodecLibraryCache() { return processCache; }
-
-platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName) {
-    std::lock_guard<std::recursive_mutex> lock(CodecCacheLock());
-    return TheCodecLibraryCache().Find(preferredName, legacyName);
+void CodecLibraryCache::Clear() {
+    while (blocks_ != nullptr) {
+        Block* next = blocks_->next;
+        delete blocks_;
+        blocks_ = next;
+    }
+    head_ = tail_ = nullptr;
+    count_ = 0;
 }
 
-void AddCodecLibrary(const std::u16string& path, platform::Module module) {
-    std::lock_guard<std::recursive_mutex> lock(CodecCacheLock());
-    TheCodecLibraryCache().Add(path, module);
+platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, const CodecPath& path, platform::Module module) {
+    if (cache.Add(path, module)) return module;
+    // No entry would hold this load, so nothing could ever give it back.
+    platform::UnloadModule(module);
+    return nullptr;
+}
+
+CodecLibraryCache& TheCodecLibraryCache() { return processCache; }
+
+platform::LockWord& CodecLibraryCacheLock() { return cacheLock; }
+
+platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName) {
+    platform::ScopedLock lock(cacheLock);
+    return processCache.Find(preferredName, legacyName);
+}
+
+platform::Module AddCodecLibrary(const CodecPath& path, platform::Module module) {
+    platform::ScopedLock lock(cacheLock);
+    return KeepLoadedLibrary(processCache, path, module);
 }
 
 void ReleaseCodecLibrary(platform::Module module) {
-    std::lock_guard<std::recursive_mutex> lock(CodecCacheLock());
-    TheCodecLibraryCache().Release(module);
+    platform::ScopedLock lock(cacheLock);
+    processCache.Release(module);
 }
 
 void ClearCodecLibraryCache() {
-    std::lock_guard<std::recursive_mutex> lock(CodecCacheLock());
-    TheCodecLibraryCache().Clear();
+    platform::ScopedLock lock(cacheLock);
+    processCache.Clear();
 }

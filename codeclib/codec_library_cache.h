@@ -2,44 +2,103 @@
 // that use each load, so that a library goes with its last user.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <list>
-#include <string>
 
+#include "codeclib/codec_path.h"
 #include "codeclib/platform.h"
 
 struct CodecLibraryEntry {
-    std::u16string path;  // the candidate text that loaded: folder and name, or a bare name
+    CodecPath path;  // the candidate text that loaded: folder and name, or a bare name
     platform::Module module = nullptr;
     int32_t refCount = 1;
+
+    CodecLibraryEntry* previous = nullptr;  // links in the order of insertion
+    CodecLibraryEntry* next = nullptr;
+    bool inUse = false;  // the slot of its block holds a listed entry
 };
 
+// The entries in insertion order, oldest first; read-only.
+class CodecLibraryEntries {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(const CodecLibraryEntry* entry) : entry_(entry) {}
+        const CodecLibraryEntry& operator*() const { return *entry_; }
+        const CodecLibraryEntry* operator->() const { return entry_; }
+        Iterator& operator++() {
+            entry_ = entry_->next;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return entry_ != other.entry_; }
+        bool operator==(const Iterator& other) const { return entry_ == other.entry_; }
+
+    private:
+        const CodecLibraryEntry* entry_;
+    };
+
+    CodecLibraryEntries(const CodecLibraryEntry* head, const CodecLibraryEntry* tail, size_t count)
+        : head_(head), tail_(tail), count_(count) {}
+    Iterator begin() const { return Iterator(head_); }
+    Iterator end() const { return Iterator(nullptr); }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const CodecLibraryEntry& front() const { return *head_; }
+    const CodecLibraryEntry& back() const { return *tail_; }
+
+private:
+    const CodecLibraryEntry* head_;
+    const CodecLibraryEntry* tail_;
+    size_t count_;
+};
+
+// A doubly linked list of entries in the order of insertion. Entries live in blocks of ten that
+// are reused; when the last entry goes, every block is given back. None of these operations
+// locks; the process's cache is reached through the locked functions below.
 class CodecLibraryCache {
 public:
-    CodecLibraryCache() = default;
-    // Runs at unload: entries go, their libraries stay loaded.
+    static constexpr uint32_t kEntriesPerBlock = 10;
+
+    constexpr CodecLibraryCache() = default;
+    // Runs at unload: the entries go, their libraries stay loaded.
     ~CodecLibraryCache() { Clear(); }
     CodecLibraryCache(const CodecLibraryCache&) = delete;
     CodecLibraryCache& operator=(const CodecLibraryCache&) = delete;
 
-    // First entry whose path equals either name exactly (legacy compared first); counts a use.
+    // The first entry whose path equals either name exactly (legacy compared first); counts a use.
     platform::Module Find(const char16_t* preferredName, const char16_t* legacyName);
-    // Appends {path, module, 1}; throws std::bad_alloc when it cannot.
-    void Add(const std::u16string& path, platform::Module module);
+    // Appends {path, module, 1}; false when no storage for it could be had.
+    bool Add(const CodecPath& path, platform::Module module);
     // Gives back one use of the first entry holding the module; frees the load at zero.
     void Release(platform::Module module);
     // Forgets every entry without freeing any library.
-    void Clear() { entries_.clear(); }
+    void Clear();
 
-    const std::list<CodecLibraryEntry>& Entries() const { return entries_; }
+    CodecLibraryEntries Entries() const { return CodecLibraryEntries(head_, tail_, count_); }
 
 private:
-    std::list<CodecLibraryEntry> entries_;  // oldest at the head
+    struct Block;
+    CodecLibraryEntry* FreeSlot();
+    void Unlink(CodecLibraryEntry* entry);
+
+    Block* blocks_ = nullptr;
+    CodecLibraryEntry* head_ = nullptr;  // oldest
+    CodecLibraryEntry* tail_ = nullptr;
+    size_t count_ = 0;
 };
 
-// The one cache of the process and the operations on it. Each takes the cache's lock, which
-// LoadCodecLibrary also holds across its lookup, search and insertion.
+// The one cache of the process, and the operations on it. Each takes the cache's lock.
 CodecLibraryCache& TheCodecLibraryCache();
 platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName);
-void AddCodecLibrary(const std::u16string& path, platform::Module module);
+// Records a load the search has just made. When no entry can be stored the load is undone, so
+// that nothing stays loaded that no entry holds, and none is given; else the module.
+platform::Module AddCodecLibrary(const CodecPath& path, platform::Module module);
 void ClearCodecLibraryCache();
+
+// The cache's lock, for LoadCodecLibrary, which holds it across its lookup, search and
+// insertion and so calls the unlocked operations of the cache (CodecLibraryCache, and
+// KeepLoadedLibrary for the insertion).
+platform::LockWord& CodecLibraryCacheLock();
+
+// AddCodecLibrary's work without the lock: stores the entry or undoes the load.
+platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, const CodecPath& path, platform::Module module);

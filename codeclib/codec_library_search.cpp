@@ -1,32 +1,31 @@
 #include "codeclib/codec_library_search.h"
 
-#include <memory>
-#include <mutex>
-#include <new>
-
-#include "codeclib/cache_lock.h"
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
+#include "codeclib/unique_handle.h"
 
 const char16_t kRealNetworksCodecsKey[] = u"Software\\RealNetworks\\Preferences\\DT_Codecs";
 const char16_t kHelixCodecsKey[] = u"Helix\\HelixSDK\\10.0\\Preferences\\DT_Codecs";
 const char16_t kCommonCodecsFolder[] = u"Program Files\\Common Files\\Real\\Codecs\\";
 static_assert(sizeof(kCommonCodecsFolder) / sizeof(char16_t) == 40, "39 units and the terminator");
+static_assert(kSearchBufferUnits + 1 + 16 < CodecPath::kCapacity, "a folder and a file name fit a path");
 
 namespace {
 
-struct KeyCloser {
-    void operator()(void* key) const { platform::CloseKey(key); }
+struct KeyTraits {
+    using Handle = platform::RegistryKey;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle key) { platform::CloseKey(key); }
 };
-using UniqueKey = std::unique_ptr<void, KeyCloser>;
+using UniqueKey = UniqueHandle<KeyTraits>;
 
 bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
 // The text before the first NUL unit of a buffer of `units` units.
-std::u16string TextBeforeNul(const char16_t* buffer, uint32_t units) {
+std::u16string_view TextBeforeNul(const char16_t* buffer, uint32_t units) {
     uint32_t length = 0;
     while (length < units && buffer[length] != 0) ++length;
-    return std::u16string(buffer, length);
+    return std::u16string_view(buffer, length);
 }
 
 }  // namespace
@@ -48,30 +47,38 @@ int32_t ReadDefaultStringValue(platform::RegistryKey key, char16_t* buffer, uint
     return 0;
 }
 
-std::u16string ReadCodecFolder(const char16_t* keyPath) {
-    platform::RegistryKey opened = nullptr;
-    if (platform::OpenClassesRootKey(keyPath, &opened) != 0 || opened == nullptr) return {};
-    UniqueKey key(opened);
+bool IsAbsoluteFolder(std::u16string_view folder) {
+    if (folder.size() >= 3 && folder[1] == u':' && IsSeparator(folder[2])) {
+        const char16_t drive = char16_t(folder[0] | 0x20);
+        return drive >= u'a' && drive <= u'z';
+    }
+    return folder.size() >= 3 && IsSeparator(folder[0]) && IsSeparator(folder[1]) && !IsSeparator(folder[2]);
+}
+
+CodecPath ReadCodecFolder(const char16_t* keyPath) {
+    UniqueKey key;
+    if (platform::OpenClassesRootKey(keyPath, key.put()) != 0 || !key) return {};
     char16_t buffer[kSearchBufferUnits] = {};
     uint32_t count = kSearchBufferUnits;
     if (ReadDefaultStringValue(key.get(), buffer, count) != 0) return {};
     // A successful read holds its terminator inside the buffer.
-    std::u16string folder = TextBeforeNul(buffer, kSearchBufferUnits);
-    if (folder.empty()) return {};
-    if (!IsSeparator(folder.back())) folder.push_back(u'\\');
+    const std::u16string_view text = TextBeforeNul(buffer, kSearchBufferUnits);
+    if (text.empty() || !IsAbsoluteFolder(text)) return {};
+    CodecPath folder(text);
+    if (!IsSeparator(folder.back())) folder.Append(u"\\");
     return folder;
 }
 
-std::u16string CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, uint32_t capacity) {
+CodecPath CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, uint32_t capacity) {
     // 0 is a failure; a result of the capacity or more is the size the text would need, and
     // then nothing in the buffer was written for us.
     if (queryResult == 0 || queryResult >= capacity) return {};
-    std::u16string folder = TextBeforeNul(buffer, queryResult < 3 ? queryResult : 3);
-    folder += kCommonCodecsFolder;
+    CodecPath folder(TextBeforeNul(buffer, queryResult < 3 ? queryResult : 3));
+    folder.Append(kCommonCodecsFolder);
     return folder;
 }
 
-std::u16string CommonCodecsFolder() {
+CodecPath CommonCodecsFolder() {
     char16_t buffer[kSearchBufferUnits] = {};
     const uint32_t length = platform::WindowsDirectory(buffer, kSearchBufferUnits);
     return CommonCodecsFolderFrom(length, buffer, kSearchBufferUnits);
@@ -85,53 +92,66 @@ CodecFolders ReadCodecFolders() {
     return folders;
 }
 
-std::vector<std::u16string> BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,
-                                               const char16_t* legacyName) {
-    std::vector<std::u16string> candidates;
-    candidates.reserve(8);
-    for (const char16_t* name : {preferredName, legacyName}) {
-        for (const std::u16string* folder : {&folders.helix, &folders.realNetworks, &folders.common}) {
-            if (!folder->empty()) candidates.push_back(*folder + name);
+const char* CandidateSourceName(CandidateSource source) {
+    switch (source) {
+    case CandidateSource::HelixFolder:
+        return "Helix DT_Codecs folder";
+    case CandidateSource::RealNetworksFolder:
+        return "RealNetworks DT_Codecs folder";
+    case CandidateSource::CommonFolder:
+        return "common codecs folder";
+    case CandidateSource::BareName:
+        break;
+    }
+    return "bare name";
+}
+
+CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,
+                                 const char16_t* legacyName) {
+    struct Folder {
+        const CodecPath* path;
+        CandidateSource source;
+    };
+    const Folder order[] = {{&folders.helix, CandidateSource::HelixFolder},
+                            {&folders.realNetworks, CandidateSource::RealNetworksFolder},
+                            {&folders.common, CandidateSource::CommonFolder}};
+    CandidateList list;
+    const auto add = [&list](const CodecPath* folder, const char16_t* name, CandidateSource source, bool legacy) {
+        CodecCandidate& candidate = list.entries[list.count];
+        candidate.path.Clear();
+        if (folder != nullptr) candidate.path.Append(folder->view());
+        // Every folder and file name the plug-in makes fits; a text that did not is no candidate.
+        if (!candidate.path.Append(TextOf(name))) return;
+        candidate.source = source;
+        candidate.legacyName = legacy;
+        ++list.count;
+    };
+    for (const bool legacy : {false, true}) {
+        const char16_t* name = legacy ? legacyName : preferredName;
+        for (const Folder& folder : order) {
+            if (!folder.path->empty()) add(folder.path, name, folder.source, legacy);
         }
-        candidates.push_back(name);
+        add(nullptr, name, CandidateSource::BareName, legacy);
     }
-    return candidates;
+    return list;
 }
 
-bool IsBareName(const std::u16string& candidate) {
-    return candidate.find_first_of(u"\\/:") == std::u16string::npos;
+bool IsBareName(std::u16string_view candidate) {
+    return candidate.find_first_of(u"\\/:") == std::u16string_view::npos;
 }
 
-platform::Module LoadCandidate(const std::u16string& candidate) {
-    return IsBareName(candidate) ? platform::LoadLibraryBareName(candidate.c_str())
-                                 : platform::LoadLibraryFullPath(candidate.c_str());
-}
-
-platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, const std::u16string& path, platform::Module module) {
-    try {
-        cache.Add(path, module);
-    } catch (const std::bad_alloc&) {
-        // No entry would hold this load, so nothing could ever give it back.
-        platform::UnloadModule(module);
-        return nullptr;
-    }
-    return module;
+platform::Module LoadCandidate(const CodecCandidate& candidate) {
+    return candidate.source == CandidateSource::BareName ? platform::LoadLibraryBareName(candidate.path.c_str())
+                                                          : platform::LoadLibraryFullPath(candidate.path.c_str());
 }
 
 platform::Module LoadCodecLibrary(const char16_t* preferredName, const char16_t* legacyName) {
-    std::lock_guard<std::recursive_mutex> lock(CodecCacheLock());
-    if (platform::Module shared = FindCodecLibrary(preferredName, legacyName)) return shared;
-
-    std::vector<std::u16string> candidates;
-    try {
-        candidates = BuildCandidateList(ReadCodecFolders(), preferredName, legacyName);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    for (const std::u16string& candidate : candidates) {
-        if (platform::Module module = LoadCandidate(candidate)) {
-            return KeepLoadedLibrary(TheCodecLibraryCache(), candidate, module);
-        }
+    platform::ScopedLock lock(CodecLibraryCacheLock());
+    CodecLibraryCache& cache = TheCodecLibraryCache();
+    if (platform::Module shared = cache.Find(preferredName, legacyName)) return shared;
+    const CandidateList candidates = BuildCandidateList(ReadCodecFolders(), preferredName, legacyName);
+    for (const CodecCandidate& candidate : candidates) {
+        if (platform::Module module = LoadCandidate(candidate)) return KeepLoadedLibrary(cache, candidate.path, module);
     }
     return nullptr;
 }

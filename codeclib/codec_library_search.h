@@ -1,14 +1,12 @@
 // Where codec libraries are looked for: two registry folders, the common codecs folder under
-// the Windows drive, then the bare file names.
+// the Windows drive, then the bare file names. The plug-in's search and `rmhost probe` both work
+// from these functions, so the tool describes exactly the search the plug-in makes.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "codeclib/codec_path.h"
 #include "codeclib/platform.h"
-
-class CodecLibraryCache;
 
 constexpr uint32_t kSearchBufferUnits = 520;
 
@@ -20,37 +18,64 @@ extern const char16_t kCommonCodecsFolder[];     // Program Files\Common Files\R
 // terminator) out. 0 on success, the registry's code, or 13 for data that is no proper string.
 int32_t ReadDefaultStringValue(platform::RegistryKey key, char16_t* buffer, uint32_t& count);
 
-// The folder the key's default value names, ending in a separator, or empty.
-std::u16string ReadCodecFolder(const char16_t* keyPath);
+// True for a folder that names its drive or server: "X:\" (or "X:/") or a UNC path. Any other
+// folder would be taken relative to the current directory.
+bool IsAbsoluteFolder(std::u16string_view folder);
+
+// The folder the key's default value names, ending in a separator, or empty. A value that is
+// not an absolute folder counts as absent.
+CodecPath ReadCodecFolder(const char16_t* keyPath);
 
 // The common codecs folder made from a Windows directory query's result and buffer: the first
 // three units of the directory and the fixed folder, or empty when the query failed (0) or the
 // directory did not fit (a result of the capacity or more).
-std::u16string CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, uint32_t capacity);
+CodecPath CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, uint32_t capacity);
 
 // The common codecs folder on the Windows drive, or empty.
-std::u16string CommonCodecsFolder();
+CodecPath CommonCodecsFolder();
 
 struct CodecFolders {
-    std::u16string helix;
-    std::u16string realNetworks;
-    std::u16string common;
+    CodecPath helix;
+    CodecPath realNetworks;
+    CodecPath common;
 };
 
-// Reads the three folders afresh (RealNetworks first, then Helix, then the common folder).
+// Reads the three folders afresh: the RealNetworks folder, then the Helix folder, then the
+// common folder.
 CodecFolders ReadCodecFolders();
 
-// The candidates in the order they are tried; a folder entry only for a non-empty folder.
-std::vector<std::u16string> BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,
-                                               const char16_t* legacyName);
+// Where a candidate comes from.
+enum class CandidateSource { HelixFolder, RealNetworksFolder, CommonFolder, BareName };
+
+// "Helix DT_Codecs folder", "RealNetworks DT_Codecs folder", "common codecs folder", "bare name".
+const char* CandidateSourceName(CandidateSource source);
+
+struct CodecCandidate {
+    CodecPath path;
+    CandidateSource source;
+    bool legacyName;  // the candidate carries the legacy file name
+};
+
+// The candidates in the order they are tried, at most eight.
+struct CandidateList {
+    static constexpr uint32_t kMaxCandidates = 8;
+    CodecCandidate entries[kMaxCandidates];
+    uint32_t count = 0;
+
+    const CodecCandidate* begin() const { return entries; }
+    const CodecCandidate* end() const { return entries + count; }
+    uint32_t size() const { return count; }
+    const CodecCandidate& operator[](uint32_t i) const { return entries[i]; }
+};
+
+// For each name, preferred first: the Helix folder, the RealNetworks folder, the common folder
+// (each only when it is not empty), then the bare name. Equal paths are not merged.
+CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,
+                                 const char16_t* legacyName);
 
 // True for a candidate without a folder, which the loader looks for by itself.
-bool IsBareName(const std::u16string& candidate);
+bool IsBareName(std::u16string_view candidate);
 
-// Loads one candidate the way the search does: full paths through the loader's path rules,
-// bare names from the application and system folders only.
-platform::Module LoadCandidate(const std::u16string& candidate);
-
-// Records a load the search has just made in the cache. When no entry can be stored the load
-// is undone, so that nothing stays loaded that no entry holds, and none is given.
-platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, const std::u16string& path, platform::Module module);
+// Loads one candidate the way the search does: full paths with their own folder for their
+// imports, bare names from the application and system folders only.
+platform::Module LoadCandidate(const CodecCandidate& candidate);

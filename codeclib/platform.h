@@ -1,25 +1,28 @@
-// The few platform services the plug-in needs: the library loader, the registry and the
-// Windows directory. One implementation per platform; nothing else in the tree looks at the
-// platform directly.
+// The few platform services the plug-in needs: the library loader, the registry, the Windows
+// directory and one lock. The shipped DLL and the Wine tests link the Win32 implementation
+// (platform_win32.cpp); the Linux sanitizer and fuzz builds link a simulation kept with the tests.
+// Nothing else in the tree looks at the platform directly.
 #pragma once
 
 #include <cstdint>
 
 namespace platform {
 
-using Module = void*;       // a loaded library (HMODULE)
-using RegistryKey = void*;  // an open registry key (HKEY)
+struct ModuleObject;
+struct RegistryKeyObject;
+using Module = ModuleObject*;            // a loaded library (HMODULE)
+using RegistryKey = RegistryKeyObject*;  // an open registry key (HKEY)
 
-// Loads a library by a full path (the loader's own rules for a path).
+// Loads a library by a full path. Its own imports are looked for in its folder, the
+// application folder and the system folders (never the current directory or PATH).
 Module LoadLibraryFullPath(const char16_t* path);
-// Loads a library by a bare file name from the application's folder and the system folders
-// only: never from the current directory or PATH.
+// Loads a library by a bare file name from the application folder and the system folders only.
 Module LoadLibraryBareName(const char16_t* name);
 void UnloadModule(Module module);
 // The named export, or null.
 void* FindExport(Module module, const char* name);
 // The module's full file name as narrow text (NUL-terminated, cut to capacity); its length,
-// 0 on failure.
+// 0 on failure, capacity when it was cut.
 uint32_t ModuleFileNameNarrow(Module module, char* buffer, uint32_t capacity);
 
 constexpr uint32_t kRegSz = 1;
@@ -35,5 +38,24 @@ void CloseKey(RegistryKey key);
 
 // GetWindowsDirectoryW: the length written, 0 on failure, above capacity when it did not fit.
 uint32_t WindowsDirectory(char16_t* buffer, uint32_t capacity);
+
+// A lock that holds no kernel object and needs no destruction (a slim reader/writer lock), so a
+// process can load and unload the plug-in as often as it likes. All zero is the unlocked state.
+struct LockWord {
+    void* state;
+};
+void AcquireLock(LockWord& lock);
+void ReleaseLock(LockWord& lock);
+
+class ScopedLock {
+public:
+    explicit ScopedLock(LockWord& lock) : lock_(lock) { AcquireLock(lock_); }
+    ~ScopedLock() { ReleaseLock(lock_); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    LockWord& lock_;
+};
 
 }  // namespace platform

@@ -1,65 +1,106 @@
-// Win32 implementation of the platform layer.
+// Win32 implementation of the platform layer: linked into the shipped DLL and the Wine tests.
 #include <windows.h>
 
+#include <cwchar>
+
+#include "codeclib/load_plan.h"
 #include "codeclib/platform.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text is passed to the W functions as is");
+static_assert(sizeof(SRWLOCK) == sizeof(platform::LockWord), "a lock word holds an SRWLOCK");
 
 namespace platform {
 namespace {
 
 const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+HMODULE Native(Module module) { return reinterpret_cast<HMODULE>(module); }
+HKEY Native(RegistryKey key) { return reinterpret_cast<HKEY>(key); }
+PSRWLOCK Native(LockWord& lock) { return reinterpret_cast<PSRWLOCK>(&lock); }
 
-// LOAD_LIBRARY_SEARCH_DEFAULT_DIRS is understood where AddDllDirectory exists (Windows 8, or
-// Windows 7 with KB2533623); older loaders reject the flag.
-bool SafeSearchSupported() {
-    static const bool supported = [] {
-        HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-        return kernel != nullptr && GetProcAddress(kernel, "AddDllDirectory") != nullptr;
-    }();
-    return supported;
+// The LOAD_LIBRARY_SEARCH_* flags are understood where AddDllDirectory exists; older loaders
+// reject them. Asked on every load: it costs two lookups and keeps no state in the DLL.
+bool SearchFlagsSupported() {
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    return kernel != nullptr && GetProcAddress(kernel, "AddDllDirectory") != nullptr;
+}
+
+constexpr DWORD kPathUnits = MAX_PATH;
+
+// The bare name in the running program's folder or in the system folder; false when the
+// folder cannot be had or the whole path would not fit.
+bool InKnownFolder(LoadFolder folder, const wchar_t* name, wchar_t (&path)[kPathUnits]) {
+    DWORD length = 0;
+    if (folder == LoadFolder::ApplicationFolder) {
+        length = GetModuleFileNameW(nullptr, path, kPathUnits);
+        if (length == 0 || length >= kPathUnits) return false;
+        while (length > 0 && path[length - 1] != L'\\' && path[length - 1] != L'/') --length;
+    } else {
+        length = GetSystemDirectoryW(path, kPathUnits);
+        if (length == 0 || length >= kPathUnits - 1) return false;
+        if (path[length - 1] != L'\\') path[length++] = L'\\';
+    }
+    const size_t nameLength = std::wcslen(name);
+    if (length + nameLength >= kPathUnits) return false;
+    std::wmemcpy(path + length, name, nameLength + 1);
+    return true;
+}
+
+Module Load(const char16_t* text, bool bareName) {
+    if (text == nullptr) return nullptr;
+    const LoadPlan plan = PlanLibraryLoad(bareName, SearchFlagsSupported());
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        const LoadAttempt& attempt = plan.attempts[i];
+        wchar_t path[kPathUnits];
+        const wchar_t* name = Wide(text);
+        if (attempt.folder != LoadFolder::AsGiven) {
+            if (!InKnownFolder(attempt.folder, name, path)) continue;
+            name = path;
+        }
+        if (HMODULE module = LoadLibraryExW(name, nullptr, attempt.flags)) return reinterpret_cast<Module>(module);
+    }
+    return nullptr;
 }
 
 }  // namespace
 
-Module LoadLibraryFullPath(const char16_t* path) { return LoadLibraryW(Wide(path)); }
+Module LoadLibraryFullPath(const char16_t* path) { return Load(path, false); }
 
-Module LoadLibraryBareName(const char16_t* name) {
-    if (SafeSearchSupported()) return LoadLibraryExW(Wide(name), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    return LoadLibraryW(Wide(name));
-}
+Module LoadLibraryBareName(const char16_t* name) { return Load(name, true); }
 
-void UnloadModule(Module module) { FreeLibrary(static_cast<HMODULE>(module)); }
+void UnloadModule(Module module) { FreeLibrary(Native(module)); }
 
 void* FindExport(Module module, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+    return reinterpret_cast<void*>(GetProcAddress(Native(module), name));
 }
 
 uint32_t ModuleFileNameNarrow(Module module, char* buffer, uint32_t capacity) {
-    return GetModuleFileNameA(static_cast<HMODULE>(module), buffer, capacity);
+    return GetModuleFileNameA(Native(module), buffer, capacity);
 }
 
 int32_t OpenClassesRootKey(const char16_t* path, RegistryKey* key) {
     HKEY opened = nullptr;
     const LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, Wide(path), 0, KEY_READ, &opened);
-    *key = status == ERROR_SUCCESS ? opened : nullptr;
+    *key = status == ERROR_SUCCESS ? reinterpret_cast<RegistryKey>(opened) : nullptr;
     return status;
 }
 
 int32_t QueryDefaultValue(RegistryKey key, uint32_t* type, void* data, uint32_t* byteSize) {
     DWORD valueType = 0;
     DWORD size = *byteSize;
-    const LONG status =
-        RegQueryValueExW(static_cast<HKEY>(key), nullptr, nullptr, &valueType, static_cast<BYTE*>(data), &size);
+    const LONG status = RegQueryValueExW(Native(key), nullptr, nullptr, &valueType, static_cast<BYTE*>(data), &size);
     *type = valueType;
     *byteSize = size;
     return status;
 }
 
-void CloseKey(RegistryKey key) { RegCloseKey(static_cast<HKEY>(key)); }
+void CloseKey(RegistryKey key) { RegCloseKey(Native(key)); }
 
 uint32_t WindowsDirectory(char16_t* buffer, uint32_t capacity) {
     return GetWindowsDirectoryW(reinterpret_cast<wchar_t*>(buffer), capacity);
 }
+
+void AcquireLock(LockWord& lock) { AcquireSRWLockExclusive(Native(lock)); }
+
+void ReleaseLock(LockWord& lock) { ReleaseSRWLockExclusive(Native(lock)); }
 
 }  // namespace platform

@@ -35,9 +35,9 @@ const DecoderInfo kCatalogue[kCatalogueRows] = {
 
 const DecoderInfo* DecoderCatalogue() { return kCatalogue; }
 
-bool IsCataloguedFourcc(uint32_t code) {
+const DecoderInfo* FindCatalogueRow(uint32_t code) {
     for (const DecoderInfo* row = kCatalogue; row->fourcc != 0; ++row) {
-        if (row->fourcc == code) return true;
+        if (row->fourcc == code) return row;
     }
-    return false;
+    return nullptr;
 }

@@ -7,5 +7,8 @@
 
 const DecoderInfo* DecoderCatalogue();
 
-// True when a catalogue row carries this fourcc; the search stops at the first zero fourcc.
-bool IsCataloguedFourcc(uint32_t fourcc);
+// The first row that carries this fourcc, or null; the search stops at the first zero fourcc.
+const DecoderInfo* FindCatalogueRow(uint32_t fourcc);
+
+// True when a catalogue row carries this fourcc.
+inline bool IsCataloguedFourcc(uint32_t fourcc) { return FindCatalogueRow(fourcc) != nullptr; }

@@ -1,5 +1,5 @@
 // The seven functions every catalogue row points to. Not exported: the host reaches them
-// through the catalogue only. None of them lets an exception out.
+// through the catalogue only. The plug-in is built without C++ exceptions, so none can leave.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "plugin/stream_handle.h"
 
 #include "plugin/catalogue.h"
+#include "plugin/owned.h"
 
 RMVBDecoder::~RMVBDecoder() { EndInner(); }
 
@@ -22,11 +23,7 @@ int32_t RMVBDecoder::OpenStream(const StreamFormat* format, const CodecConfig* c
 }
 
 RMVBDecoder* CreateOpenedHandle(DecoderFactory factory, const StreamFormat* format, const CodecConfig* config) {
-    try {
-        auto handle = std::make_unique<RMVBDecoder>(factory);
-        if (handle->OpenStream(format, config) == 0) return nullptr;
-        return handle.release();
-    } catch (...) {
-        return nullptr;
-    }
+    std::unique_ptr<RMVBDecoder> handle = MakeOwned<RMVBDecoder>(factory);
+    if (!handle || handle->OpenStream(format, config) == 0) return nullptr;
+    return handle.release();
 }

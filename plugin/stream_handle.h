@@ -8,7 +8,7 @@
 #include "plugin/base_decoder.h"
 #include "plugin/host_records.h"
 
-// Makes the decoder for a media kind, or null for a kind no decoder serves.
+// Makes the decoder for a media kind, or null for a kind no decoder serves (or no memory).
 using DecoderFactory = std::unique_ptr<RMVBBaseDecoder> (*)(int32_t kind);
 
 std::unique_ptr<RMVBBaseDecoder> CreateStreamDecoder(int32_t kind);
@@ -34,7 +34,7 @@ private:
     DecoderFactory factory_;
 };
 
-// A new handle whose stream is open, or null. A failed or interrupted opening (an exception
-// such as std::bad_alloc included) destroys the half-made handle, which closes its decoder and
-// gives back whatever that decoder obtained. Never throws.
+// A new handle whose stream is open, or null. A failed opening (memory that ran out included)
+// destroys the half-made handle, which closes its decoder and gives back whatever that decoder
+// obtained.
 RMVBDecoder* CreateOpenedHandle(DecoderFactory factory, const StreamFormat* format, const CodecConfig* config);

@@ -1,7 +1,6 @@
 #include "video/picture_rescaler.h"
 
 #include <cstring>
-#include <new>
 
 #include "video/rescale_kernels.h"
 #include "video/rescale_plan.h"
@@ -87,14 +86,7 @@ void ResamplePlaneColumnsThenRows(const RescaleKernels& kernels, uint8_t* destin
 bool PictureRescaler::Reserve(uint32_t maxWidth, uint32_t maxHeight) {
     PictureGeometry largest{};
     if (!DescribePackedPicture(maxWidth, maxHeight, &largest)) return false;
-    try {
-        if (intermediate_.size() < largest.usedBytes) intermediate_.resize(largest.usedBytes);
-        lumaRows_.Reserve(maxWidth);
-        chromaRows_.Reserve(maxWidth >> 1);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
+    return intermediate_.Reserve(largest.usedBytes) && lumaRows_.Reserve(maxWidth) && chromaRows_.Reserve(maxWidth >> 1);
 }
 
 bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight,
@@ -118,16 +110,14 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
 
     // Everything that may allocate happens before the first byte is written.
     const RowResampleTable* rowTables[3] = {nullptr, nullptr, nullptr};
-    try {
-        if (intermediate_.size() < workingBytes) intermediate_.resize(workingBytes);
-        if (NeedsTable(from.planes[0].width, to.planes[0].width)) {
-            rowTables[0] = &lumaRows_.Prepare(from.planes[0].width, to.planes[0].width);
-        }
-        if (NeedsTable(from.planes[1].width, to.planes[1].width)) {
-            rowTables[1] = rowTables[2] = &chromaRows_.Prepare(from.planes[1].width, to.planes[1].width);
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
+    if (!intermediate_.Reserve(workingBytes)) return false;
+    if (NeedsTable(from.planes[0].width, to.planes[0].width)) {
+        rowTables[0] = lumaRows_.Prepare(from.planes[0].width, to.planes[0].width);
+        if (rowTables[0] == nullptr) return false;
+    }
+    if (NeedsTable(from.planes[1].width, to.planes[1].width)) {
+        rowTables[1] = rowTables[2] = chromaRows_.Prepare(from.planes[1].width, to.planes[1].width);
+        if (rowTables[1] == nullptr) return false;
     }
 
     // A plane whose source has no samples is left alone by both passes, so that the second pass

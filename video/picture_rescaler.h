@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "plugin/owned.h"
 #include "video/rescale_table.h"
 
 class PictureRescaler {
@@ -23,7 +23,7 @@ public:
                         uint32_t destinationWidth, uint32_t destinationHeight);
 
 private:
-    std::vector<uint8_t> intermediate_;  // the picture between the two passes
+    PodBuffer<uint8_t> intermediate_;  // the picture between the two passes
     RowTableStorage lumaRows_;           // positions of the last luma width pair
     RowTableStorage chromaRows_;         // and of the last chroma width pair
 };

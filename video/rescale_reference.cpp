@@ -1,9 +1,8 @@
 #include "video/rescale_reference.h"
 
 #include <cstring>
-#include <new>
-#include <vector>
 
+#include "plugin/owned.h"
 #include "video/rescale_plan.h"
 
 void ResampleLine(uint8_t* destination, uint32_t destinationLength, uint32_t destinationStep, const uint8_t* source,
@@ -86,18 +85,14 @@ bool RescalePictureReference(const uint8_t* source, uint32_t sourceWidth, uint32
     }
     const RescalePasses passes = ChooseRescalePasses(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
     PictureGeometry between{};
-    std::vector<uint8_t> intermediate;
+    PodBuffer<uint8_t> intermediate;
     if (passes == RescalePasses::RowsThenColumns || passes == RescalePasses::ColumnsThenRows) {
         const bool rowsFirst = passes == RescalePasses::RowsThenColumns;
         if (!DescribePackedPicture(rowsFirst ? destinationWidth : sourceWidth,
                                    rowsFirst ? sourceHeight : destinationHeight, &between)) {
             return false;
         }
-        try {
-            intermediate.resize(size_t{between.usedBytes} + 1);  // +1: never a null data() for size 0
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        if (!intermediate.Resize(size_t{between.usedBytes} + 1)) return false;  // +1: never a null data()
     }
     bool planeActive[3];
     for (int k = 0; k < 3; ++k) planeActive[k] = from.planes[k].width != 0 && from.planes[k].height != 0;

@@ -4,24 +4,23 @@
 
 #include "video/rescale_reference.h"
 
-void RowTableStorage::Reserve(uint32_t maxDestinationLength) {
-    position_.reserve(maxDestinationLength);
-    fraction_.reserve(maxDestinationLength);
-    blocks_.reserve(maxDestinationLength);  // a block holds at least one output
+bool RowTableStorage::Reserve(uint32_t maxDestinationLength) {
+    // A block holds at least one output.
+    return position_.Reserve(maxDestinationLength) && fraction_.Reserve(maxDestinationLength) &&
+           blocks_.Reserve(maxDestinationLength);
 }
 
-const RowResampleTable& RowTableStorage::Prepare(uint32_t sourceLength, uint32_t destinationLength) {
+const RowResampleTable* RowTableStorage::Prepare(uint32_t sourceLength, uint32_t destinationLength) {
     if (!built_ || table_.sourceLength != sourceLength || table_.destinationLength != destinationLength) {
         built_ = false;
-        Build(sourceLength, destinationLength);
+        if (!Build(sourceLength, destinationLength)) return nullptr;
         built_ = true;
     }
-    return table_;
+    return &table_;
 }
 
-void RowTableStorage::Build(uint32_t sourceLength, uint32_t destinationLength) {
-    position_.resize(destinationLength);
-    fraction_.resize(destinationLength);
+bool RowTableStorage::Build(uint32_t sourceLength, uint32_t destinationLength) {
+    if (!position_.Resize(destinationLength) || !fraction_.Resize(destinationLength)) return false;
     const uint32_t step = RescaleStep(sourceLength, destinationLength);
     const uint32_t last = sourceLength - 1;
     uint32_t position = 0;
@@ -43,24 +42,25 @@ void RowTableStorage::Build(uint32_t sourceLength, uint32_t destinationLength) {
     for (const uint16_t f : fraction_) {
         if (f != 0 && f != 0x8000) table_.halfFractions = 0;
     }
-    BuildBlocks();
+    if (!BuildBlocks()) return false;
     table_.position = position_.data();
     table_.fraction = fraction_.data();
     table_.blocks = blocks_.data();
     table_.blockCount = static_cast<uint32_t>(blocks_.size());
+    return true;
 }
 
 // Greedy: each block takes outputs while both neighbours stay within its window. The window
 // starts at the block's first sample, or ends at the row's end near it, so no load leaves the
 // row. Growing rows need at most 17 samples for 16 outputs, so 16 bytes nearly always do.
-void RowTableStorage::BuildBlocks() {
-    blocks_.clear();
+bool RowTableStorage::BuildBlocks() {
+    blocks_.Clear();
     table_.fullStoreBlockCount = 0;
     const uint32_t sourceLength = table_.sourceLength;
     const uint32_t destinationLength = table_.destinationLength;
     const uint32_t windowBytes = destinationLength > sourceLength ? 16 : 32;
     table_.wideWindows = windowBytes == 32 ? 1 : 0;
-    if (sourceLength < windowBytes) return;
+    if (sourceLength < windowBytes) return true;
     const uint32_t last = sourceLength - 1;
     uint32_t i = 0;
     while (i < destinationLength) {
@@ -91,8 +91,9 @@ void RowTableStorage::BuildBlocks() {
         block.windowStart = static_cast<uint16_t>(windowStart);
         block.outputStart = static_cast<uint16_t>(i);
         block.count = static_cast<uint8_t>(n);
-        blocks_.push_back(block);
+        if (!blocks_.PushBack(block)) return false;
         if (i + 16 <= destinationLength) table_.fullStoreBlockCount = static_cast<uint32_t>(blocks_.size());
         i += n;
     }
+    return true;
 }

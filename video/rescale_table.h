@@ -3,25 +3,25 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "plugin/owned.h"
 #include "video/rescale_kernels.h"
 
 class RowTableStorage {
 public:
-    // Room for destination rows of up to maxDestinationLength samples; throws std::bad_alloc.
-    void Reserve(uint32_t maxDestinationLength);
-    // Makes the table describe the pair, rebuilding only when the pair changed; throws
-    // std::bad_alloc. Both lengths are at least 1 and differ.
-    const RowResampleTable& Prepare(uint32_t sourceLength, uint32_t destinationLength);
+    // Room for destination rows of up to maxDestinationLength samples; false when out of memory.
+    bool Reserve(uint32_t maxDestinationLength);
+    // Makes the table describe the pair, rebuilding only when the pair changed; null when out
+    // of memory. Both lengths are at least 1 and differ.
+    const RowResampleTable* Prepare(uint32_t sourceLength, uint32_t destinationLength);
 
 private:
-    void Build(uint32_t sourceLength, uint32_t destinationLength);
-    void BuildBlocks();
+    bool Build(uint32_t sourceLength, uint32_t destinationLength);
+    bool BuildBlocks();
 
-    std::vector<uint16_t> position_;
-    std::vector<uint16_t> fraction_;
-    std::vector<ShuffleBlock> blocks_;
+    PodBuffer<uint16_t> position_;
+    PodBuffer<uint16_t> fraction_;
+    PodBuffer<ShuffleBlock> blocks_;
     RowResampleTable table_{};
     bool built_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "codeclib/platform.h"
 #include "plugin/fourcc.h"
+#include "video/video_codec_exports.h"
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"
 
@@ -16,22 +17,6 @@ constexpr double kMinFrameRate = 0.01;
 constexpr double kDefaultFrameRate = 25.0;
 constexpr int64_t kUnitsPerMillisecond = 10000;
 constexpr double kUnitsPerSecond = 10000000.0;
-
-// One codec operation: the typed pointer it lands in and its two export names.
-struct EntryBinding {
-    const char* firstName;
-    const char* secondName;
-    void* slot;
-    void (*store)(void* slot, void* address);
-    bool (*isSet)(const void* slot);
-};
-
-template <typename Fn>
-EntryBinding Bind(const char* firstName, const char* secondName, Fn* slot) {
-    return {firstName, secondName, slot,
-            [](void* target, void* address) { *static_cast<Fn*>(target) = reinterpret_cast<Fn>(address); },
-            [](const void* target) { return *static_cast<const Fn*>(target) != nullptr; }};
-}
 
 // What the buffers must hold for the largest picture the stream can announce, or false when
 // the stream's sizes are unusable.
@@ -81,7 +66,7 @@ int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     if (!codecModule) return 0;
     if (!ResolveEntryPoints()) return 0;
     if (InitVideoCodec(config) < 0) return 0;
-    AllocatePictureBuffers(plan.bufferBytes);
+    if (!AllocatePictureBuffers(plan.bufferBytes)) return 0;
     // Room for resampling between any of the announced sizes, so Decode allocates nothing.
     if (!rescaler.Reserve(plan.maxWidth, plan.maxHeight)) return 0;
     LayOutPicture();
@@ -89,24 +74,14 @@ int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
 }
 
 bool RVDecoder::ResolveEntryPoints() {
-    const EntryBinding bindings[] = {
-        Bind("RV20toYUV420CustomMessage", "RV40toYUV420CustomMessage", &CustomMessage),
-        Bind("RV20toYUV420Free", "RV40toYUV420Free", &Free),
-        Bind("RV20toYUV420HiveMessage", "RV40toYUV420HiveMessage", &HiveMessage),
-        Bind("RV20toYUV420Init", "RV40toYUV420Init", &Init),
-        Bind("RV20toYUV420Transform", "RV40toYUV420Transform", &Transform),
-    };
-    // All first names, then the second name of each operation still missing: every operation
-    // is resolved on its own, so a library may mix the two families.
-    for (const EntryBinding& binding : bindings)
-        binding.store(binding.slot, platform::FindExport(codecModule.get(), binding.firstName));
-    bool complete = true;
-    for (const EntryBinding& binding : bindings) {
-        if (!binding.isSet(binding.slot))
-            binding.store(binding.slot, platform::FindExport(codecModule.get(), binding.secondName));
-        complete = complete && binding.isSet(binding.slot);
-    }
-    return complete;
+    ResolvedExport resolved[kVideoExportCount];
+    ResolveExports(codecModule.get(), kVideoCodecExports, kVideoExportCount, resolved);
+    CustomMessage = reinterpret_cast<VideoCustomMessageFn>(resolved[kVideoCustomMessage].address);
+    Free = reinterpret_cast<VideoFreeFn>(resolved[kVideoFree].address);
+    HiveMessage = reinterpret_cast<VideoHiveMessageFn>(resolved[kVideoHiveMessage].address);
+    Init = reinterpret_cast<VideoInitFn>(resolved[kVideoInit].address);
+    Transform = reinterpret_cast<VideoTransformFn>(resolved[kVideoTransform].address);
+    return ExportsComplete(kVideoCodecExports, kVideoExportCount, resolved);
 }
 
 int32_t RVDecoder::InitVideoCodec(const CodecConfig* config) {
@@ -130,16 +105,19 @@ int32_t RVDecoder::InitVideoCodec(const CodecConfig* config) {
     return CustomMessage(&message, codecInstance);
 }
 
-void RVDecoder::AllocatePictureBuffers(uint32_t bytes) {
-    frameBuffer = std::make_unique<uint8_t[]>(bytes);
-    scratchBuffer = std::make_unique<uint8_t[]>(bytes);
+bool RVDecoder::AllocatePictureBuffers(uint32_t bytes) {
+    frameBuffer = AllocateBytes(bytes);
+    scratchBuffer = AllocateBytes(bytes);
+    if (!frameBuffer || !scratchBuffer) return false;
     bufferBytes = bytes;
-    // A black 4:2:0 picture at the declared size: luma 0, both chroma planes 128.
+    // A black 4:2:0 picture at the declared size: luma 0, both chroma planes 128. The rest of
+    // each buffer is written (by the codec or the rescaler) before anything reads it.
     const size_t p = size_t(width) * size_t(height);
     for (uint8_t* buffer : {frameBuffer.get(), scratchBuffer.get()}) {
         std::memset(buffer, 0, p);
         std::memset(buffer + p, 128, p / 2);
     }
+    return true;
 }
 
 void RVDecoder::LayOutPicture() {

@@ -8,6 +8,7 @@
 
 #include "codeclib/codec_library.h"
 #include "plugin/base_decoder.h"
+#include "plugin/owned.h"
 #include "video/picture_rescaler.h"
 #include "video/video_codec_api.h"
 
@@ -28,7 +29,7 @@ private:
     // Creates the codec instance from the stream header; a negative status on failure.
     int32_t InitVideoCodec(const CodecConfig* config);
     bool ResolveEntryPoints();
-    void AllocatePictureBuffers(uint32_t bufferBytes);
+    bool AllocatePictureBuffers(uint32_t bufferBytes);
     void LayOutPicture();
 
     VideoCustomMessageFn CustomMessage = nullptr;
@@ -41,8 +42,8 @@ private:
     // destructor body has freed the codec instance before the last use may unload the library.
     CodecLibraryUse codecModule;
     void* codecInstance = nullptr;
-    std::unique_ptr<uint8_t[]> frameBuffer;    // the codec writes here; the picture points here
-    std::unique_ptr<uint8_t[]> scratchBuffer;  // resampling target, copied back to frameBuffer
+    OwnedBytes frameBuffer;    // the codec writes here; the picture points here
+    OwnedBytes scratchBuffer;  // resampling target, copied back to frameBuffer
     PictureRescaler rescaler;                  // its working storage is reserved by Open
     uint32_t bufferBytes = 0;                  // size of each of the two buffers
     int32_t width = 0;

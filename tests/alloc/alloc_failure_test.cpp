@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "codeclib/platform_fake.h"
+#include "tests/support/platform_simulation.h"
 #include "plugin/entry_points.h"
 #include "plugin/fourcc.h"
 #include "tests/alloc/alloc_standins.h"
@@ -96,7 +96,7 @@ bool DecodesSomething(RMVBDecoder* handle, const std::vector<uint8_t>& packet, i
 void ExpectNothingHeld(const char* when, uint32_t n) {
     EXPECT_EQ(allocstandins::LiveVideoInstances(), 0) << when << ", allocation " << n;
     EXPECT_EQ(allocstandins::LiveAudioInstances(), 0) << when << ", allocation " << n;
-    EXPECT_EQ(platform::fake::TotalLoadCount(), 0) << when << ", allocation " << n;
+    EXPECT_EQ(platform::simulation::TotalLoadCount(), 0) << when << ", allocation " << n;
 }
 
 class CreateDecoderAllocationTest : public ::testing::TestWithParam<CreateCase> {};

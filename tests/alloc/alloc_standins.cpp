@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/audio_codec_api.h"
-#include "codeclib/platform_fake.h"
+#include "tests/support/platform_simulation.h"
 #include "video/video_codec_api.h"
 
 namespace allocstandins {
@@ -101,26 +101,26 @@ void* Address(Fn function) {
 }  // namespace
 
 void RegisterAll(const char16_t* folder) {
-    platform::fake::Reset();
+    platform::simulation::Reset();
     const std::u16string where = folder != nullptr ? folder : u"";
     if (!where.empty()) {
-        platform::fake::SetDefaultValue(u"Helix\\HelixSDK\\10.0\\Preferences\\DT_Codecs", platform::kRegSz,
+        platform::simulation::SetDefaultValue(u"Helix\\HelixSDK\\10.0\\Preferences\\DT_Codecs", platform::kRegSz,
                                         where.c_str(), uint32_t((where.size() + 1) * sizeof(char16_t)));
     }
-    auto place = [&where](const char16_t* name, const std::vector<platform::fake::Export>& exports) {
+    auto place = [&where](const char16_t* name, const std::vector<platform::simulation::Export>& exports) {
         if (where.empty()) {
-            platform::fake::RegisterApplicationLibrary(name, exports);
+            platform::simulation::RegisterApplicationLibrary(name, exports);
         } else {
-            platform::fake::RegisterLibrary(where + name, exports);
+            platform::simulation::RegisterLibrary(where + name, exports);
         }
     };
-    const std::vector<platform::fake::Export> video = {
+    const std::vector<platform::simulation::Export> video = {
         {"RV40toYUV420CustomMessage", Address(&VideoCustomMessage)}, {"RV40toYUV420Free", Address(&VideoFree)},
         {"RV40toYUV420HiveMessage", Address(&VideoHiveMessage)},     {"RV40toYUV420Init", Address(&VideoInit)},
         {"RV40toYUV420Transform", Address(&VideoTransform)},
     };
     for (const char16_t* name : {u"drvc.dll", u"drv2.dll", u"drvi.dll"}) place(name, video);
-    const std::vector<platform::fake::Export> audio = {
+    const std::vector<platform::simulation::Export> audio = {
         {"RACloseCodec", Address(&AudioCloseCodec)},     {"RADecode", Address(&AudioDecode)},
         {"RAFreeDecoder", Address(&AudioFreeDecoder)},   {"RAGetFlavorProperty", Address(&AudioGetFlavorProperty)},
         {"RAInitDecoder", Address(&AudioInitDecoder)},   {"RAOpenCodec", Address(&AudioOpenCodec)},

@@ -9,6 +9,7 @@
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
+#include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
 namespace {
@@ -24,6 +25,19 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+// The plug-in allocates with the nothrow forms; they must come here too (the sanitizers'
+// runtime has nothrow forms of its own that would not).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (failAllocations) return nullptr;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (failAllocations) return nullptr;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -43,7 +57,7 @@ TEST(EntryAllocation, FailureUndoesTheLoadAndGivesNone) {
     platform::Module kept = nullptr;
     {
         FailingAllocations failing;
-        kept = KeepLoadedLibrary(cache, path, module);
+        kept = KeepLoadedLibrary(cache, CodecPath(path), module);
     }
     EXPECT_EQ(kept, nullptr);
     EXPECT_TRUE(cache.Entries().empty());
@@ -57,15 +71,16 @@ TEST(EntryAllocation, StoredLoadIsKept) {
     ASSERT_NE(module, nullptr);
 
     CodecLibraryCache cache;
-    EXPECT_EQ(KeepLoadedLibrary(cache, path, module), module);
+    EXPECT_EQ(KeepLoadedLibrary(cache, CodecPath(path), module), module);
     ASSERT_EQ(cache.Entries().size(), 1u);
-    EXPECT_EQ(cache.Entries().front().path, path);
+    EXPECT_EQ(Text(cache.Entries().front().path), path);
     EXPECT_EQ(cache.Entries().front().refCount, 1);
     cache.Release(module);
     EXPECT_FALSE(testenv::IsLoaded(path));
 }
 
-// With no memory at all the search fails before it loads anything, and leaves nothing behind.
+// With no memory at all the search needs none until it stores the entry of the load it made;
+// then it undoes that load and leaves nothing behind.
 TEST(EntryAllocation, SearchWithoutMemoryGivesNone) {
     testenv::PrivateClassesRoot root;
     const std::u16string name = testenv::UniqueDllName(u"nomem");

@@ -7,6 +7,7 @@
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
+#include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST_F(BareName, CurrentDirectoryIsNotSearched) {
     EXPECT_FALSE(testenv::IsLoaded(legacy_));
 
     // The plain loader would have taken the planted file, so the search really is the safe one.
-    platform::Module plain = platform::LoadLibraryFullPath(preferred_.c_str());
+    platform::Module plain = testenv::LoadWithPlainSearch(preferred_);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(testenv::ModulePath(plain), planted_.Path() + preferred_);
     platform::UnloadModule(plain);
@@ -45,14 +46,14 @@ TEST_F(BareName, ProgramFolderIsSearched) {
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(testenv::ModulePath(module), copy.Path());
     ASSERT_EQ(TheCodecLibraryCache().Entries().size(), 1u);
-    EXPECT_EQ(TheCodecLibraryCache().Entries().front().path, legacy_);
+    EXPECT_EQ(Text(TheCodecLibraryCache().Entries().front().path), legacy_);
     ReleaseCodecLibrary(module);
     EXPECT_FALSE(testenv::IsLoaded(copy.Path()));
 }
 
-TEST_F(BareName, FullPathCandidatesUseThePlainLoader) {
+TEST_F(BareName, FullPathCandidatesLoadFromTheirPath) {
     const std::u16string path = planted_.Place(preferred_.c_str(), u"generic_standin_a.dll");
-    platform::Module module = LoadCandidate(path);
+    platform::Module module = LoadCandidate(FullPathCandidate(path));
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(testenv::ModulePath(module), path);
     platform::UnloadModule(module);

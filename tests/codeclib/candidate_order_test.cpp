@@ -15,6 +15,7 @@
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
 #include "tests/standins/generic/standin_id.h"
+#include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
 namespace {
@@ -40,11 +41,11 @@ enum Value {
     kValueF1OddSize,
     kValueF1NoTerminator,
     kValueF1ThenNulThenF2,  // only F1, the text before the NUL, counts
-    kValueTempReference,    // REG_EXPAND_SZ "%TEMP%\<F1's name>": used literally, so not F1
+    kValueTempReference,    // REG_EXPAND_SZ "%TEMP%\<F1's name>": taken literally, a relative folder, ignored
 };
 
 // A candidate: a folder (as the value or the common folder spells it) and a name.
-enum Folder { kBare, kFolderF1, kFolderF1Slash, kFolderF2, kFolderMissing, kFolderTemp, kFolderCommon };
+enum Folder { kBare, kFolderF1, kFolderF1Slash, kFolderF2, kFolderMissing, kFolderCommon };
 struct Candidate {
     Folder folder;
     Name name;
@@ -96,8 +97,8 @@ std::vector<OrderCase> OrderCases() {
          {{kFolderF1Slash, kPreferred}, CP, BP, {kFolderF1Slash, kLegacy}, CL, BL}, {{kF1, kPreferred}, {kF1, kLegacy}}},
         {"EmbeddedNul", kValueF1ThenNulThenF2, kNone, {{kF1, kPreferred}, {kF2, kPreferred}},
          {F1P, CP, BP, F1L, CL, BL}, {{kF1, kPreferred}}},
-        {"ExpandSzLiteral", kValueTempReference, kNone, {{kF1, kPreferred}, {kExe, kLegacy}},
-         {{kFolderTemp, kPreferred}, CP, BP, {kFolderTemp, kLegacy}, CL, BL}, {{kExe, kLegacy}}},
+        {"ExpandSzReferenceIsARelativeFolder", kValueTempReference, kNone, {{kF1, kPreferred}, {kExe, kLegacy}},
+         {CP, BP, CL, BL}, {{kExe, kLegacy}}},
         {"OtherTypeRejected", kValueF1AsBinary, kValueF2, {{kF1, kPreferred}, {kF2, kLegacy}},
          {F2P, CP, BP, F2L, CL, BL}, {{kF2, kLegacy}}},
         {"OddSizeRejected", kValueF1OddSize, kValueF2, {{kF1, kPreferred}, {kF2, kLegacy}},
@@ -147,7 +148,6 @@ protected:
             case kFolderF1Slash: folder = WithoutSeparator(f1_.Path()) + u"/"; break;
             case kFolderF2: folder = f2_.Path(); break;
             case kFolderMissing: folder = f1_.Path() + u"missing\\"; break;
-            case kFolderTemp: folder = TempReference() + u"\\"; break;
             case kFolderCommon: folder = FolderOf(kCommon); break;
         }
         return folder + FileName(c.name);
@@ -214,7 +214,7 @@ TEST_P(CandidateOrder, ListAndLoads) {
 
     std::vector<std::u16string> expected;
     for (const Candidate& candidate : c.candidates) expected.push_back(CandidateText(candidate));
-    EXPECT_EQ(BuildCandidateList(ReadCodecFolders(), preferred_.c_str(), legacy_.c_str()), expected);
+    EXPECT_EQ(Paths(BuildCandidateList(ReadCodecFolders(), preferred_.c_str(), legacy_.c_str())), expected);
 
     if (c.helix == kValueTempReference) {
         // The reference does name F1 once expanded, so a load from F1 would show an expansion.
@@ -236,7 +236,7 @@ TEST_P(CandidateOrder, ListAndLoads) {
         // The entry holds the candidate text exactly as the search made it.
         const auto& entries = TheCodecLibraryCache().Entries();
         ASSERT_EQ(entries.size(), 1u);
-        const std::u16string& path = entries.front().path;
+        const std::u16string path = Text(entries.front().path);
         if (copy.where == kExe) {
             EXPECT_EQ(path, FileName(copy.name));
         } else {
@@ -254,5 +254,29 @@ TEST_P(CandidateOrder, ListAndLoads) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, CandidateOrder, testing::ValuesIn(OrderCases()),
                          [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+// A folder value without a drive would be taken relative to the current directory, where a
+// media file (and whatever was planted beside it) sits: it is ignored, even where the current
+// directory does hold the folder it names.
+TEST(RelativeFolderValue, IsIgnoredWhereTheCurrentDirectoryHasIt) {
+    testenv::PrivateClassesRoot root;
+    testenv::TempFolder planted;
+    const std::u16string name = testenv::UniqueDllName(u"relcodec");
+    planted.Place(name.c_str(), u"generic_standin_a.dll");
+    const std::u16string folder = planted.Path().substr(0, planted.Path().size() - 1);
+    const size_t cut = folder.find_last_of(u'\\');
+    const std::u16string parent = folder.substr(0, cut + 1);
+    const std::u16string relative = folder.substr(cut + 1);
+    root.SetFolder(kHelixCodecsKey, relative);
+    testenv::CurrentDirectoryScope inParent(parent);
+
+    EXPECT_EQ(Text(ReadCodecFolder(kHelixCodecsKey)), u"");
+    EXPECT_EQ(LoadCodecLibrary(name.c_str(), u"none.dll"), nullptr);
+    EXPECT_FALSE(testenv::IsLoaded(planted.Path() + name));
+    // The plain loader would have resolved the relative path there.
+    platform::Module plain = testenv::LoadWithPlainSearch(relative + u"\\" + name);
+    ASSERT_NE(plain, nullptr);
+    platform::UnloadModule(plain);
+}
 
 }  // namespace

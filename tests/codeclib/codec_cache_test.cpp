@@ -11,11 +11,12 @@
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
+#include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
 namespace {
 
-const std::list<CodecLibraryEntry>& Entries() { return TheCodecLibraryCache().Entries(); }
+CodecLibraryEntries Entries() { return TheCodecLibraryCache().Entries(); }
 
 // A private registry root, one scratch folder with a copy under each name, and the same
 // names in the test's own folder on request.
@@ -48,7 +49,7 @@ TEST_F(CodecCache, BareNameLoadsShareOneEntry) {
     platform::Module second = Load();
     EXPECT_EQ(second, first);
     ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Entries().front().path, preferred_);
+    EXPECT_EQ(Text(Entries().front().path), preferred_);
     EXPECT_EQ(Entries().front().refCount, 2);
 
     ReleaseCodecLibrary(first);
@@ -75,7 +76,7 @@ TEST_F(CodecCache, FolderLoadsMakeAnEntryEach) {
     EXPECT_EQ(second, first) << "the loader gives the same handle for the same file";
     ASSERT_EQ(Entries().size(), 2u);
     for (const CodecLibraryEntry& entry : Entries()) {
-        EXPECT_EQ(entry.path, folderPreferred_);
+        EXPECT_EQ(Text(entry.path), folderPreferred_);
         EXPECT_EQ(entry.module, first);
         EXPECT_EQ(entry.refCount, 1);
     }
@@ -108,7 +109,7 @@ TEST_F(CodecCache, BareLegacyEntryIsSharedToo) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Load(), first);
     ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Entries().front().path, legacy_);
+    EXPECT_EQ(Text(Entries().front().path), legacy_);
     EXPECT_EQ(Entries().front().refCount, 2);
     ReleaseCodecLibrary(first);
     ReleaseCodecLibrary(first);
@@ -125,8 +126,8 @@ TEST_F(CodecCache, LookupIsCaseSensitive) {
     platform::Module second = LoadCodecLibrary(lower.c_str(), legacy_.c_str());
     EXPECT_EQ(second, first) << "one file on a case-blind file system";
     ASSERT_EQ(Entries().size(), 2u) << "a name in other case is no hit";
-    EXPECT_EQ(Entries().front().path, name);
-    EXPECT_EQ(Entries().back().path, lower);
+    EXPECT_EQ(Text(Entries().front().path), name);
+    EXPECT_EQ(Text(Entries().back().path), lower);
     ReleaseCodecLibrary(first);
     EXPECT_TRUE(testenv::IsLoaded(name));
     ReleaseCodecLibrary(second);
@@ -253,8 +254,8 @@ protected:
 
 TEST_F(CacheRecords, FirstEntryEqualToEitherNameAnswers) {
     CodecLibraryCache cache;
-    cache.Add(u"legacy.dll", a_);
-    cache.Add(u"preferred.dll", b_);
+    cache.Add(CodecPath(u"legacy.dll"), a_);
+    cache.Add(CodecPath(u"preferred.dll"), b_);
     // The oldest entry equal to either name wins, even when a later one has the preferred name.
     EXPECT_EQ(cache.Find(u"preferred.dll", u"legacy.dll"), a_);
     EXPECT_EQ(cache.Entries().front().refCount, 2);
@@ -266,8 +267,8 @@ TEST_F(CacheRecords, FirstEntryEqualToEitherNameAnswers) {
 
 TEST_F(CacheRecords, LookupComparesWholePathsExactly) {
     CodecLibraryCache cache;
-    cache.Add(first_, a_);
-    cache.Add(u"Preferred.dll", b_);
+    cache.Add(CodecPath(first_), a_);
+    cache.Add(CodecPath(u"Preferred.dll"), b_);
     EXPECT_EQ(cache.Find(u"first.dll", u"none.dll"), nullptr) << "no folder is stripped";
     EXPECT_EQ(cache.Find(u"preferred.dll", u"none.dll"), nullptr) << "no case is folded";
     EXPECT_EQ(cache.Find(u"Preferred.dl", u"Preferred.dll "), nullptr);
@@ -279,11 +280,11 @@ TEST_F(CacheRecords, ReleaseTakesTheFirstEntryOfTheModule) {
     CodecLibraryCache cache;
     platform::Module again = platform::LoadLibraryFullPath(first_.c_str());  // a second load of a_
     ASSERT_EQ(again, a_);
-    cache.Add(u"one\\first.dll", a_);
-    cache.Add(u"two\\first.dll", a_);
+    cache.Add(CodecPath(u"one\\first.dll"), a_);
+    cache.Add(CodecPath(u"two\\first.dll"), a_);
     cache.Release(a_);
     ASSERT_EQ(cache.Entries().size(), 1u);
-    EXPECT_EQ(cache.Entries().front().path, u"two\\first.dll");
+    EXPECT_EQ(Text(cache.Entries().front().path), u"two\\first.dll");
     EXPECT_TRUE(testenv::IsLoaded(first_));
     cache.Release(a_);
     EXPECT_TRUE(cache.Entries().empty());
@@ -294,8 +295,8 @@ TEST_F(CacheRecords, ReleaseTakesTheFirstEntryOfTheModule) {
 TEST_F(CacheRecords, DestructionFreesNoLibrary) {
     {
         CodecLibraryCache cache;
-        cache.Add(first_, a_);
-        cache.Add(u"second.dll", b_);
+        cache.Add(CodecPath(first_), a_);
+        cache.Add(CodecPath(u"second.dll"), b_);
         cache.Find(u"second.dll", u"none.dll");
     }
     EXPECT_TRUE(testenv::IsLoaded(first_));

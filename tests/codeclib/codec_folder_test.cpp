@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codeclib/codec_library_search.h"
+#include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
 namespace {
@@ -45,8 +46,14 @@ std::vector<ValueCase> ValueCases() {
         {"PlainGetsBackslash", [](Root& r) { StoreString(r, 1, u"C:\\codecs"); }, 0, 10, u"C:\\codecs\\"},
         {"TrailingBackslashKept", [](Root& r) { StoreString(r, 1, u"C:\\codecs\\"); }, 0, 11, u"C:\\codecs\\"},
         {"TrailingSlashStaysSlash", [](Root& r) { StoreString(r, 1, u"C:/codecs/"); }, 0, 11, u"C:/codecs/"},
-        {"ExpandSzUsedLiterally", [](Root& r) { StoreString(r, 2, u"%SystemRoot%\\codecs"); }, 0, 20,
-         u"%SystemRoot%\\codecs\\"},
+        {"ExpandSzUsedLiterally", [](Root& r) { StoreString(r, 2, u"C:\\%SystemRoot%\\codecs"); }, 0, 23,
+         u"C:\\%SystemRoot%\\codecs\\"},
+        {"UncPathAccepted", [](Root& r) { StoreString(r, 1, u"\\\\server\\codecs"); }, 0, 16, u"\\\\server\\codecs\\"},
+        // A folder that names no drive or server would be found through the current directory.
+        {"RelativeFolderIgnored", [](Root& r) { StoreString(r, 1, u"codecs"); }, 0, 7, u""},
+        {"RootedWithoutDriveIgnored", [](Root& r) { StoreString(r, 1, u"\\codecs"); }, 0, 8, u""},
+        {"DriveRelativeIgnored", [](Root& r) { StoreString(r, 1, u"C:codecs"); }, 0, 9, u""},
+        {"ExpandReferenceAloneIgnored", [](Root& r) { StoreString(r, 2, u"%SystemRoot%\\codecs"); }, 0, 20, u""},
         {"EmbeddedNulKeepsTextBeforeIt",
          [](Root& r) { StoreString(r, 1, std::u16string(u"C:\\one\0D:\\two", 13)); }, 0, 14, u"C:\\one\\"},
         {"TerminatorOnlyIsEmpty", [](Root& r) { StoreString(r, 1, u""); }, 0, 1, u""},
@@ -90,7 +97,7 @@ TEST_P(CodecFolderValue, StatusCountAndFolder) {
     EXPECT_EQ(count, c.count);
     platform::CloseKey(key);
 
-    EXPECT_EQ(ReadCodecFolder(kHelixCodecsKey), c.folder);
+    EXPECT_EQ(Text(ReadCodecFolder(kHelixCodecsKey)), c.folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CodecFolderValue, testing::ValuesIn(ValueCases()),
@@ -98,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CodecFolderValue, testing::ValuesIn(ValueCases(
 
 TEST(CodecFolder, MissingKeyIsEmpty) {
     testenv::PrivateClassesRoot root;
-    EXPECT_EQ(ReadCodecFolder(kHelixCodecsKey), u"");
-    EXPECT_EQ(ReadCodecFolder(kRealNetworksCodecsKey), u"");
+    EXPECT_EQ(Text(ReadCodecFolder(kHelixCodecsKey)), u"");
+    EXPECT_EQ(Text(ReadCodecFolder(kRealNetworksCodecsKey)), u"");
 }
 
 TEST(CodecFolder, EachKeyReadsItsOwnValue) {
@@ -107,12 +114,12 @@ TEST(CodecFolder, EachKeyReadsItsOwnValue) {
     root.SetFolder(kHelixCodecsKey, u"C:\\helix");
     root.SetFolder(kRealNetworksCodecsKey, u"C:\\real\\");
     const CodecFolders folders = ReadCodecFolders();
-    EXPECT_EQ(folders.helix, u"C:\\helix\\");
-    EXPECT_EQ(folders.realNetworks, u"C:\\real\\");
+    EXPECT_EQ(Text(folders.helix), u"C:\\helix\\");
+    EXPECT_EQ(Text(folders.realNetworks), u"C:\\real\\");
 }
 
 TEST(CommonCodecsFolder, IsUnderTheWindowsDrive) {
-    EXPECT_EQ(CommonCodecsFolder(), u"C:\\Program Files\\Common Files\\Real\\Codecs\\");
+    EXPECT_EQ(Text(CommonCodecsFolder()), u"C:\\Program Files\\Common Files\\Real\\Codecs\\");
 }
 
 // The Windows directory query cannot be made to fail under Wine, so its result is fed in.
@@ -135,19 +142,25 @@ TEST(CommonCodecsFolder, FromQueryResult) {
     for (const Case& c : cases) {
         std::u16string buffer = c.buffer;
         buffer.resize(kSearchBufferUnits, u'?');
-        EXPECT_EQ(CommonCodecsFolderFrom(c.result, buffer.data(), kSearchBufferUnits), c.folder) << c.result;
+        EXPECT_EQ(Text(CommonCodecsFolderFrom(c.result, buffer.data(), kSearchBufferUnits)), c.folder) << c.result;
     }
 }
 
 TEST(CandidateList, WithoutAnyFolderOnlyTheBareNames) {
-    EXPECT_EQ(BuildCandidateList(CodecFolders{}, u"p.dll", u"l.dll"), (std::vector<std::u16string>{u"p.dll", u"l.dll"}));
+    EXPECT_EQ(Paths(BuildCandidateList(CodecFolders{}, u"p.dll", u"l.dll")), (std::vector<std::u16string>{u"p.dll", u"l.dll"}));
 }
 
 TEST(CandidateList, OnlyTheCommonFolder) {
     CodecFolders folders;
-    folders.common = u"C:\\c\\";
-    EXPECT_EQ(BuildCandidateList(folders, u"p.dll", u"l.dll"),
-              (std::vector<std::u16string>{u"C:\\c\\p.dll", u"p.dll", u"C:\\c\\l.dll", u"l.dll"}));
+    folders.common = CodecPath(u"C:\\c\\");
+    const CandidateList list = BuildCandidateList(folders, u"p.dll", u"l.dll");
+    EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"C:\\c\\p.dll", u"p.dll", u"C:\\c\\l.dll", u"l.dll"}));
+    const CandidateSource sources[] = {CandidateSource::CommonFolder, CandidateSource::BareName,
+                                       CandidateSource::CommonFolder, CandidateSource::BareName};
+    for (uint32_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].source, sources[i]) << i;
+        EXPECT_EQ(list[i].legacyName, i >= 2) << i;
+    }
 }
 
 TEST(CandidateName, BareMeansNoFolderPart) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/audio_codec_api.h"
-#include "codeclib/platform_fake.h"
+#include "tests/support/platform_simulation.h"
 #include "plugin/entry_points.h"
 #include "plugin/fourcc.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -135,7 +135,7 @@ int32_t RM_STDCALL StandinDecode(void* instance, const uint8_t* frame, int32_t f
 void RM_STDCALL StandinGetFlavorProperty() { FUZZ_CHECK(!"RAGetFlavorProperty is never called"); }
 
 void RegisterCodec(fuzz::Input& in, const char16_t* baseName) {
-    platform::fake::Reset();
+    platform::simulation::Reset();
     struct Operation {
         const char* name;
         void* function;
@@ -153,7 +153,7 @@ void RegisterCodec(fuzz::Input& in, const char16_t* baseName) {
         {"RASetDLLAccessPath", reinterpret_cast<void*>(&StandinSetDLLAccessPath), false},
     };
     const uint16_t missing = (in.U8() < 200) ? 0 : in.U16();  // usually a complete library
-    std::vector<platform::fake::Export> exports;
+    std::vector<platform::simulation::Export> exports;
     for (size_t i = 0; i < 9; ++i) {
         if (missing & (1u << i)) {
             Tried(operations[i].required ? "library lacks a required operation" : "library lacks an optional operation");
@@ -164,20 +164,20 @@ void RegisterCodec(fuzz::Input& in, const char16_t* baseName) {
     const uint8_t where = in.U8();
     const std::u16string file = std::u16string(baseName) + ((where & 1) ? u".dll" : u"3260.dll");
     switch ((where >> 1) % 4) {
-        case 0: platform::fake::RegisterApplicationLibrary(file, exports); break;
+        case 0: platform::simulation::RegisterApplicationLibrary(file, exports); break;
         case 1: {
             const std::u16string folder = u"E:\\Real Codecs\\";
-            platform::fake::SetDefaultValue(u"Software\\RealNetworks\\Preferences\\DT_Codecs", platform::kRegSz,
+            platform::simulation::SetDefaultValue(u"Software\\RealNetworks\\Preferences\\DT_Codecs", platform::kRegSz,
                                             folder.c_str(), uint32_t((folder.size() + 1) * 2));
-            platform::fake::RegisterLibrary(folder + file, exports);
+            platform::simulation::RegisterLibrary(folder + file, exports);
             break;
         }
-        case 2: platform::fake::RegisterLibrary(u"C:\\Program Files\\Common Files\\Real\\Codecs\\" + file, exports); break;
+        case 2: platform::simulation::RegisterLibrary(u"C:\\Program Files\\Common Files\\Real\\Codecs\\" + file, exports); break;
         default:
             if (where > 240) {
                 Tried("no codec library");
             } else {
-                platform::fake::RegisterApplicationLibrary(file, exports);
+                platform::simulation::RegisterApplicationLibrary(file, exports);
             }
             break;
     }
@@ -375,7 +375,7 @@ void RunStream(fuzz::Input& in) {
         ReleaseDecoder(handle);
     }
     FUZZ_CHECK(codec->instances.empty());
-    FUZZ_CHECK(platform::fake::TotalLoadCount() == 0);
+    FUZZ_CHECK(platform::simulation::TotalLoadCount() == 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "codeclib/platform_fake.h"
+#include "tests/support/platform_simulation.h"
 #include "plugin/entry_points.h"
 #include "plugin/fourcc.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -199,7 +199,7 @@ std::vector<uint8_t> MakeHeader(fuzz::Input& in) {
 }
 
 void RegisterCodec(fuzz::Input& in, uint32_t streamFourcc) {
-    platform::fake::Reset();
+    platform::simulation::Reset();
     const uint8_t names = in.U8();
     // Each operation under its RV20 name, its RV40 name, both, or (rarely) neither.
     struct Operation {
@@ -214,7 +214,7 @@ void RegisterCodec(fuzz::Input& in, uint32_t streamFourcc) {
         {"RV20toYUV420Init", "RV40toYUV420Init", reinterpret_cast<void*>(&StandinInit)},
         {"RV20toYUV420Transform", "RV40toYUV420Transform", reinterpret_cast<void*>(&StandinTransform)},
     };
-    std::vector<platform::fake::Export> exports;
+    std::vector<platform::simulation::Export> exports;
     for (size_t i = 0; i < 5; ++i) {
         const uint8_t family = (names >> 6) == 3 ? uint8_t(in.U8() % 4) : uint8_t(names >> 6);
         if (family == 3 && (names & 0x20) == 0) {
@@ -230,17 +230,17 @@ void RegisterCodec(fuzz::Input& in, uint32_t streamFourcc) {
     legacy[3] = char16_t((streamFourcc >> 16) & 0xFF);
     const std::u16string name = (names & 1) ? std::u16string(preferred) : legacy;
     switch ((names >> 1) & 7) {
-        case 0: case 1: platform::fake::RegisterApplicationLibrary(name, exports); break;
+        case 0: case 1: platform::simulation::RegisterApplicationLibrary(name, exports); break;
         case 2: {
             const std::u16string folder = u"D:\\Codecs\\";
-            platform::fake::SetDefaultValue(u"Helix\\HelixSDK\\10.0\\Preferences\\DT_Codecs", platform::kRegSz,
+            platform::simulation::SetDefaultValue(u"Helix\\HelixSDK\\10.0\\Preferences\\DT_Codecs", platform::kRegSz,
                                             folder.c_str(), uint32_t((folder.size() + 1) * 2));
-            platform::fake::RegisterLibrary(folder + name, exports);
+            platform::simulation::RegisterLibrary(folder + name, exports);
             break;
         }
-        case 3: platform::fake::RegisterLibrary(u"C:\\Program Files\\Common Files\\Real\\Codecs\\" + name, exports); break;
+        case 3: platform::simulation::RegisterLibrary(u"C:\\Program Files\\Common Files\\Real\\Codecs\\" + name, exports); break;
         case 4: Tried("no codec library"); break;
-        default: platform::fake::RegisterApplicationLibrary(name, exports); break;
+        default: platform::simulation::RegisterApplicationLibrary(name, exports); break;
     }
 }
 
@@ -315,7 +315,7 @@ void RunStream(fuzz::Input& in) {
     }
     // Every instance freed and the library given back, whether the stream opened or not.
     FUZZ_CHECK(codec->instances.empty());
-    FUZZ_CHECK(platform::fake::TotalLoadCount() == 0);
+    FUZZ_CHECK(platform::simulation::TotalLoadCount() == 0);
 }
 
 }  // namespace

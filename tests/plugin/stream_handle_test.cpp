@@ -14,7 +14,6 @@ namespace {
 
 std::vector<std::string> gCalls;
 int32_t gOpenResult = 1;
-bool gOpenThrows = false;
 
 class RecordingDecoder final : public RMVBBaseDecoder {
 public:
@@ -22,7 +21,6 @@ public:
     ~RecordingDecoder() override { gCalls.push_back("destroy " + std::to_string(kind_)); }
     int32_t Open(const StreamFormat* format, const CodecConfig*) override {
         gCalls.push_back("open " + std::to_string(format->kind));
-        if (gOpenThrows) throw std::bad_alloc();
         return gOpenResult;
     }
     void Close() override { gCalls.push_back("close " + std::to_string(kind_)); }
@@ -65,7 +63,6 @@ protected:
     void SetUp() override {
         gCalls.clear();
         gOpenResult = 1;
-        gOpenThrows = false;
     }
     using Calls = std::vector<std::string>;
 };
@@ -207,13 +204,6 @@ TEST_F(EntryPoints, NullHandlesAndRecordsDoNothing) {
 TEST_F(EntryPoints, ReleaseClosesAndDestroysTheDecoder) {
     ReleaseDecoder(handle.release());
     EXPECT_EQ(gCalls, (Calls{"close 2", "destroy 2"}));
-}
-
-TEST_F(StreamHandle, InterruptedOpeningGivesNullAndTearsTheDecoderDown) {
-    gOpenThrows = true;
-    const StreamFormat format = Format(fourcc::SIPR, 3);
-    EXPECT_EQ(CreateOpenedHandle(RecordingFactory, &format, nullptr), nullptr);
-    EXPECT_EQ(gCalls, (Calls{"construct 3", "open 3", "close 3", "destroy 3"}));
 }
 
 TEST_F(StreamHandle, CreatedHandleHoldsTheOpenedDecoder) {

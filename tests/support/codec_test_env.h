@@ -60,6 +60,9 @@ std::u16string ModulePath(platform::Module module);
 bool IsLoaded(const std::u16string& nameOrPath);
 // The loaded module of this name or path, or null (no load count is added).
 platform::Module LoadedModule(const std::u16string& nameOrPath);
+// The plain loader (LoadLibraryW), whose search for a bare name includes the current directory:
+// what the codec search must never do.
+platform::Module LoadWithPlainSearch(const std::u16string& name);
 
 // A DLL file name of this process's own, "<stem>-<process id>-<n>.dll", so tests running in
 // parallel never share a file in the test program's folder or a common folder.

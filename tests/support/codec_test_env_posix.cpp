@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "codeclib/platform_fake.h"
+#include "tests/support/platform_simulation.h"
 #include "tests/support/codec_test_env.h"
 
 namespace testenv {
@@ -100,9 +100,9 @@ std::string MakeRealFolder() {
 std::u16string FolderOf(const std::u16string& path) { return path.substr(0, path.find_last_of(u"\\/") + 1); }
 
 void Unplace(Placement& placement) {
-    platform::fake::UnregisterLibrary(placement.path);
+    platform::simulation::UnregisterLibrary(placement.path);
     // A copy still loaded (a test that leaked a use) stays mapped so nothing calls into freed code.
-    if (platform::fake::LoadCount(placement.path) == 0) dlclose(placement.handle);
+    if (platform::simulation::LoadCount(placement.path) == 0) dlclose(placement.handle);
     if (!placement.realFile.empty()) unlink(placement.realFile.c_str());
 }
 
@@ -125,25 +125,25 @@ void RemoveFolder(const std::u16string& folder) {
 
 PrivateClassesRoot::PrivateClassesRoot() {
     // The in-memory root belongs to this process alone; it starts empty for every user.
-    platform::fake::RemoveKey(u"Software");
-    platform::fake::RemoveKey(u"Helix");
+    platform::simulation::RemoveKey(u"Software");
+    platform::simulation::RemoveKey(u"Helix");
 }
 
 PrivateClassesRoot::~PrivateClassesRoot() {
     (void)privateKey_;  // the Win32 twin's key; the in-memory root needs none
-    platform::fake::RemoveKey(u"Software");
-    platform::fake::RemoveKey(u"Helix");
+    platform::simulation::RemoveKey(u"Software");
+    platform::simulation::RemoveKey(u"Helix");
 }
 
 void PrivateClassesRoot::SetRawValue(const char16_t* keyPath, uint32_t type, const void* data, uint32_t byteSize) {
-    platform::fake::SetDefaultValue(keyPath, type, data, byteSize);
+    platform::simulation::SetDefaultValue(keyPath, type, data, byteSize);
 }
 
 void PrivateClassesRoot::SetFolder(const char16_t* keyPath, const std::u16string& folder) {
     SetRawValue(keyPath, platform::kRegSz, folder.c_str(), uint32_t((folder.size() + 1) * sizeof(char16_t)));
 }
 
-void PrivateClassesRoot::RemoveKey(const char16_t* keyPath) { platform::fake::RemoveKey(keyPath); }
+void PrivateClassesRoot::RemoveKey(const char16_t* keyPath) { platform::simulation::RemoveKey(keyPath); }
 
 TempFolder::TempFolder() {
     static unsigned long counter = 0;
@@ -159,7 +159,7 @@ std::u16string TempFolder::Place(const char16_t* fileName, const char16_t* built
     return destination;
 }
 
-std::u16string ExeFolder() { return platform::fake::ApplicationFolder(); }
+std::u16string ExeFolder() { return platform::simulation::ApplicationFolder(); }
 
 void CopyBuiltLibrary(const char16_t* builtName, const std::u16string& destinationPath) {
     static unsigned long counter = 0;
@@ -177,7 +177,7 @@ void CopyBuiltLibrary(const char16_t* builtName, const std::u16string& destinati
         unlink(realFile.c_str());
         rmdir(realFolder.c_str());
     }
-    platform::fake::RegisterLibrary(destinationPath, ResolveExport, handle);
+    platform::simulation::RegisterLibrary(destinationPath, ResolveExport, handle);
     Placements()[folder].push_back(Placement{destinationPath, scratch ? std::string() : realFile, handle});
 }
 
@@ -187,9 +187,11 @@ std::u16string ModulePath(platform::Module module) {
     return Widen(std::string(path, length < sizeof(path) ? length : 0));
 }
 
-platform::Module LoadedModule(const std::u16string& nameOrPath) { return platform::fake::LoadedModule(nameOrPath); }
+platform::Module LoadedModule(const std::u16string& nameOrPath) { return platform::simulation::LoadedModule(nameOrPath); }
 
-bool IsLoaded(const std::u16string& nameOrPath) { return platform::fake::LoadCount(nameOrPath) > 0; }
+platform::Module LoadWithPlainSearch(const std::u16string& name) { return platform::simulation::LoadWithPlainSearch(name.c_str()); }
+
+bool IsLoaded(const std::u16string& nameOrPath) { return platform::simulation::LoadCount(nameOrPath) > 0; }
 
 std::u16string UniqueDllName(const char16_t* stem) {
     static unsigned long counter = 0;
@@ -208,7 +210,7 @@ bool DeleteFileAt(const std::u16string& path) {
             }
         }
     }
-    platform::fake::UnregisterLibrary(path);
+    platform::simulation::UnregisterLibrary(path);
     return true;
 }
 
@@ -248,10 +250,10 @@ std::u16string CommonCodecsFolderScope::Place(const std::u16string& fileName, co
 }
 
 CurrentDirectoryScope::CurrentDirectoryScope(const std::u16string& folder)
-    : previous_(platform::fake::CurrentDirectory()) {
-    platform::fake::SetCurrentDirectory(folder);
+    : previous_(platform::simulation::CurrentDirectory()) {
+    platform::simulation::SetCurrentDirectory(folder);
 }
 
-CurrentDirectoryScope::~CurrentDirectoryScope() { platform::fake::SetCurrentDirectory(previous_); }
+CurrentDirectoryScope::~CurrentDirectoryScope() { platform::simulation::SetCurrentDirectory(previous_); }
 
 }  // namespace testenv

@@ -114,11 +114,17 @@ void CopyBuiltLibrary(const char16_t* builtName, const std::u16string& destinati
 
 std::u16string ModulePath(platform::Module module) {
     wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path, MAX_PATH);
+    const DWORD length = GetModuleFileNameW(reinterpret_cast<HMODULE>(module), path, MAX_PATH);
     return U(path, length);
 }
 
-platform::Module LoadedModule(const std::u16string& nameOrPath) { return GetModuleHandleW(W(nameOrPath)); }
+platform::Module LoadedModule(const std::u16string& nameOrPath) {
+    return reinterpret_cast<platform::Module>(GetModuleHandleW(W(nameOrPath)));
+}
+
+platform::Module LoadWithPlainSearch(const std::u16string& name) {
+    return reinterpret_cast<platform::Module>(LoadLibraryW(W(name)));
+}
 
 bool IsLoaded(const std::u16string& nameOrPath) { return LoadedModule(nameOrPath) != nullptr; }
 

@@ -48,15 +48,15 @@ TEST(Probe, RegistryFolderLibraryLoadsWithItsEntryPoints) {
 
     const ProbeReport report = ProbeFourcc(fourcc::RV40);
     EXPECT_EQ(report.kind, kKindVideo);
-    EXPECT_EQ(report.names.preferred, u"drvc.dll");
-    EXPECT_EQ(report.names.legacy, u"drv43260.dll");
+    EXPECT_EQ(report.preferredName, u"drvc.dll");
+    EXPECT_EQ(report.legacyName, u"drv43260.dll");
     // Helix, RealNetworks, common, bare; the same for the legacy name.
     ASSERT_EQ(report.candidates.size(), 8u);
     EXPECT_EQ(report.candidates[0].path, helix.Path() + u"drvc.dll");
-    EXPECT_EQ(report.candidates[0].source, "Helix DT_Codecs folder");
+    EXPECT_STREQ(CandidateSourceName(report.candidates[0].source), "Helix DT_Codecs folder");
     EXPECT_FALSE(report.candidates[0].exists);
     EXPECT_EQ(report.candidates[1].path, placed);
-    EXPECT_EQ(report.candidates[1].source, "RealNetworks DT_Codecs folder");
+    EXPECT_STREQ(CandidateSourceName(report.candidates[1].source), "RealNetworks DT_Codecs folder");
     EXPECT_TRUE(report.candidates[1].exists);
     EXPECT_EQ(report.candidates[3].path, u"drvc.dll");
     EXPECT_TRUE(report.candidates[3].bare);
@@ -141,8 +141,8 @@ TEST(Probe, LibraryNamesFollowThePlugIn) {
     testenv::PrivateClassesRoot root;
     for (const auto& c : cases) {
         const ProbeReport report = ProbeFourcc(c.fourcc);
-        EXPECT_EQ(report.names.preferred, c.preferred);
-        EXPECT_EQ(report.names.legacy, c.legacy);
+        EXPECT_EQ(report.preferredName, c.preferred);
+        EXPECT_EQ(report.legacyName, c.legacy);
     }
 }
 

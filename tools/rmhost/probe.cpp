@@ -2,9 +2,15 @@
 
 #include <windows.h>
 
+#include "audio/audio_codec_exports.h"
+#include "audio/audio_codec_folder.h"
+#include "audio/audio_library_names.h"
 #include "codeclib/platform.h"
+#include "plugin/catalogue.h"
 #include "plugin/fourcc.h"
 #include "tools/rmhost/text.h"
+#include "video/video_codec_exports.h"
+#include "video/video_library_names.h"
 
 namespace rmhost {
 namespace {
@@ -35,20 +41,86 @@ std::u16string SystemFolder() {
     return WithSeparator(std::u16string(reinterpret_cast<const char16_t*>(path), length));
 }
 
-int32_t KindOfFourcc(uint32_t fourcc) {
-    return (fourcc & 0xFFFF) == (MakeFourcc('R', 'V', 0, 0) & 0xFFFF) ? kKindVideo : kKindAudio;
+int32_t CatalogueKind(uint32_t fourcc) {
+    const DecoderInfo* row = FindCatalogueRow(fourcc);
+    return row != nullptr ? row->kind : 0;
 }
 
-// Where each candidate comes from, in the order the search builds them.
-std::vector<std::string> CandidateSources(const CodecFolders& folders) {
-    std::vector<std::string> sources;
-    for (int name = 0; name < 2; ++name) {
-        if (!folders.helix.empty()) sources.push_back("Helix DT_Codecs folder");
-        if (!folders.realNetworks.empty()) sources.push_back("RealNetworks DT_Codecs folder");
-        if (!folders.common.empty()) sources.push_back("common codecs folder");
-        sources.push_back("bare name");
+struct ExportTable {
+    const CodecExport* table;
+    size_t count;
+};
+
+ExportTable ExportsOf(int32_t kind) {
+    if (kind == kKindVideo) return {kVideoCodecExports, kVideoExportCount};
+    return {kAudioCodecExports, kAudioExportCount};
+}
+
+void TakeLibraryNames(ProbeReport& report) {
+    if (report.kind == kKindVideo) {
+        const VideoLibraryNames names = VideoLibraryNamesFor(report.fourcc);
+        report.preferredName = names.preferred;
+        report.legacyName = names.legacy;
+    } else {
+        const AudioLibraryNames names = AudioLibraryNamesFor(report.fourcc);
+        report.preferredName = names.preferred;
+        report.legacyName = names.legacy;
     }
-    return sources;
+}
+
+ProbeCandidate Describe(const CodecCandidate& candidate, const ProbeReport& report) {
+    ProbeCandidate described;
+    described.path = std::u16string(candidate.path.view());
+    described.source = candidate.source;
+    described.bare = candidate.source == CandidateSource::BareName;
+    if (!described.bare) {
+        described.exists = FileExists(described.path);
+        if (described.exists) described.foundAt = described.path;
+        return described;
+    }
+    for (const std::u16string& folder : {report.applicationFolder, report.systemFolder}) {
+        if (!folder.empty() && FileExists(folder + described.path)) {
+            described.exists = true;
+            described.foundAt = folder + described.path;
+            break;
+        }
+    }
+    return described;
+}
+
+void InspectLibrary(platform::Module module, ProbeReport& report) {
+    char name[MAX_PATH + 1] = {};
+    const uint32_t length = platform::ModuleFileNameNarrow(module, name, MAX_PATH);
+    report.loadedPath.assign(name, length < MAX_PATH ? length : MAX_PATH);
+
+    const ExportTable exports = ExportsOf(report.kind);
+    std::vector<ResolvedExport> resolved(exports.count);
+    ResolveExports(module, exports.table, exports.count, resolved.data());
+    report.usable = ExportsComplete(exports.table, exports.count, resolved.data());
+    for (size_t i = 0; i < exports.count; ++i) {
+        ProbeExport found;
+        found.operation = exports.table[i].operation;
+        found.need = exports.table[i].need;
+        if (resolved[i].name != nullptr) found.foundName = resolved[i].name;
+        report.exports.push_back(found);
+    }
+    if (report.kind == kKindAudio) {
+        char folder[kCodecFolderCapacity];
+        CodecFolderOf(module, folder);
+        report.audioFolder = folder;
+    }
+}
+
+const char* NeedText(ExportNeed need) {
+    switch (need) {
+    case ExportNeed::Required:
+        return "MISSING (required)";
+    case ExportNeed::OneOfOpen:
+        return "not exported (one open operation is required)";
+    case ExportNeed::Optional:
+        break;
+    }
+    return "not exported";
 }
 
 }  // namespace
@@ -56,88 +128,66 @@ std::vector<std::string> CandidateSources(const CodecFolders& folders) {
 ProbeReport ProbeFourcc(uint32_t fourcc, int32_t kind) {
     ProbeReport report;
     report.fourcc = fourcc;
-    report.kind = kind != 0 ? kind : KindOfFourcc(fourcc);
-    report.names = CodecLibraryNames(fourcc, report.kind);
+    report.kind = kind != 0 ? kind : CatalogueKind(fourcc);
+    if (report.kind == 0) return report;
+    TakeLibraryNames(report);
     report.folders = ReadCodecFolders();
     report.applicationFolder = ApplicationFolder();
     report.systemFolder = SystemFolder();
 
-    const std::vector<std::u16string> paths =
-        BuildCandidateList(report.folders, report.names.preferred.c_str(), report.names.legacy.c_str());
-    const std::vector<std::string> sources = CandidateSources(report.folders);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::u16string& path = paths[i];
-        ProbeCandidate candidate;
-        candidate.path = path;
-        candidate.source = i < sources.size() ? sources[i] : std::string("?");
-        candidate.bare = IsBareName(path);
-        if (candidate.bare) {
-            for (const std::u16string& folder : {report.applicationFolder, report.systemFolder}) {
-                if (!folder.empty() && FileExists(folder + path)) {
-                    candidate.exists = true;
-                    candidate.foundAt = folder + path;
-                    break;
-                }
-            }
-        } else {
-            candidate.exists = FileExists(path);
-            if (candidate.exists) candidate.foundAt = path;
-        }
-        report.candidates.push_back(candidate);
-    }
+    const CandidateList candidates =
+        BuildCandidateList(report.folders, report.preferredName.c_str(), report.legacyName.c_str());
+    for (const CodecCandidate& candidate : candidates) report.candidates.push_back(Describe(candidate, report));
 
     // Load as the plug-in would: the first candidate the loader accepts, the rest untried.
-    for (size_t i = 0; i < report.candidates.size(); ++i) {
-        platform::Module module = LoadCandidate(report.candidates[i].path);
+    for (uint32_t i = 0; i < candidates.size(); ++i) {
+        platform::Module module = LoadCandidate(candidates[i]);
         if (module == nullptr) continue;
         report.loadedIndex = int(i);
-        char name[MAX_PATH + 1] = {};
-        const uint32_t length = platform::ModuleFileNameNarrow(module, name, MAX_PATH);
-        report.loadedPath.assign(name, length < MAX_PATH ? length : MAX_PATH);
-        bool haveOpen = false;
-        report.usable = true;
-        for (const ExportChoice& choice : CodecExports(report.kind)) {
-            ProbeExport found;
-            found.operation = choice.operation;
-            found.required = choice.required;
-            for (const std::string& exportName : choice.names) {
-                if (platform::FindExport(module, exportName.c_str()) != nullptr) {
-                    found.foundName = exportName;
-                    break;
-                }
-            }
-            if (choice.required && found.foundName.empty()) report.usable = false;
-            if ((choice.operation == "RAOpenCodec" || choice.operation == "RAOpenCodec2") && !found.foundName.empty()) {
-                haveOpen = true;
-            }
-            report.exports.push_back(found);
-        }
-        if (report.kind == kKindAudio) {
-            if (!haveOpen) report.usable = false;
-            const size_t slash = report.loadedPath.find_last_of('\\');
-            report.audioFolder = slash == std::string::npos ? std::string() : report.loadedPath.substr(0, slash + 1);
-        }
+        InspectLibrary(module, report);
         platform::UnloadModule(module);
         break;
     }
     return report;
 }
 
+std::string MissingOperations(const ProbeReport& report) {
+    std::string missing;
+    std::string openOperations;
+    bool anyOpen = false;
+    for (const ProbeExport& e : report.exports) {
+        if (e.need == ExportNeed::OneOfOpen) {
+            openOperations += (openOperations.empty() ? "" : " or ") + e.operation;
+            anyOpen = anyOpen || !e.foundName.empty();
+        } else if (e.need == ExportNeed::Required && e.foundName.empty()) {
+            missing += (missing.empty() ? "" : ", ") + e.operation;
+        }
+    }
+    if (!openOperations.empty() && !anyOpen) missing += (missing.empty() ? "" : ", ") + openOperations;
+    return missing;
+}
+
 void PrintProbe(const ProbeReport& r, std::FILE* out) {
+    if (r.kind == 0) {
+        std::fprintf(out, "%s: no decoder in the plug-in's catalogue serves this fourcc\n", FourccName(r.fourcc).c_str());
+        return;
+    }
     std::fprintf(out, "%s (%s): codec library %s, legacy name %s\n", FourccName(r.fourcc).c_str(),
-                 r.kind == kKindVideo ? "video" : "audio", Utf8(r.names.preferred).c_str(), Utf8(r.names.legacy).c_str());
+                 r.kind == kKindVideo ? "video" : "audio", Utf8(r.preferredName).c_str(), Utf8(r.legacyName).c_str());
+    const auto folderText = [](const CodecPath& folder, const char* none) {
+        return folder.empty() ? std::string(none) : Utf8(std::u16string(folder.view()));
+    };
     std::fprintf(out, "  folders: Helix DT_Codecs = %s; RealNetworks DT_Codecs = %s; common = %s\n",
-                 r.folders.helix.empty() ? "(not set)" : Utf8(r.folders.helix).c_str(),
-                 r.folders.realNetworks.empty() ? "(not set)" : Utf8(r.folders.realNetworks).c_str(),
-                 r.folders.common.empty() ? "(unavailable)" : Utf8(r.folders.common).c_str());
+                 folderText(r.folders.helix, "(not set)").c_str(), folderText(r.folders.realNetworks, "(not set)").c_str(),
+                 folderText(r.folders.common, "(unavailable)").c_str());
     std::fprintf(out, "  candidates in search order:\n");
     for (size_t i = 0; i < r.candidates.size(); ++i) {
         const ProbeCandidate& c = r.candidates[i];
         std::string state = c.exists ? "exists" : "missing";
         if (c.bare) state = c.exists ? "found at " + Utf8(c.foundAt) : "not in the application or system folder";
         const char* mark = int(i) == r.loadedIndex ? "  <- loads" : "";
-        std::fprintf(out, "    %zu. %-60s [%s] %s%s\n", i + 1, Utf8(c.path).c_str(),
-                     c.source.c_str(), state.c_str(), mark);
+        std::fprintf(out, "    %zu. %-60s [%s] %s%s\n", i + 1, Utf8(c.path).c_str(), CandidateSourceName(c.source),
+                     state.c_str(), mark);
     }
     if (r.loadedIndex < 0) {
         std::fprintf(out,
@@ -145,24 +195,23 @@ void PrintProbe(const ProbeReport& r, std::FILE* out) {
                      "  Put %s (or %s) into the folder named by one of the DT_Codecs registry values, into %s,\n"
                      "  or beside the host's executable (bare names are looked for in the application folder %s\n"
                      "  and the system folder %s only).\n",
-                     FourccName(r.fourcc).c_str(), Utf8(r.names.preferred).c_str(), Utf8(r.names.legacy).c_str(),
-                     r.folders.common.empty() ? "Program Files\\Common Files\\Real\\Codecs\\"
-                                              : Utf8(r.folders.common).c_str(),
+                     FourccName(r.fourcc).c_str(), Utf8(r.preferredName).c_str(), Utf8(r.legacyName).c_str(),
+                     folderText(r.folders.common, "Program Files\\Common Files\\Real\\Codecs\\").c_str(),
                      Utf8(r.applicationFolder).c_str(), Utf8(r.systemFolder).c_str());
         return;
     }
     std::fprintf(out, "  loads: %s\n", r.loadedPath.c_str());
     std::fprintf(out, "  entry points:\n");
     for (const ProbeExport& e : r.exports) {
-        std::fprintf(out, "    %-20s %s\n", e.operation.c_str(),
-                     !e.foundName.empty() ? e.foundName.c_str() : e.required ? "MISSING (required)" : "not exported");
+        std::fprintf(out, "    %-20s %s\n", e.operation.c_str(), !e.foundName.empty() ? e.foundName.c_str() : NeedText(e.need));
     }
     if (r.kind == kKindAudio) {
-        std::fprintf(out, "  folder text handed to the library: \"%s\" (access path \"DT_Codecs=%s\")\n",
-                     r.audioFolder.c_str(), r.audioFolder.c_str());
+        std::fprintf(out, "  folder text handed to the library: \"%s\" (access path \"%s%s\")\n", r.audioFolder.c_str(),
+                     kAccessPathPrefix, r.audioFolder.c_str());
     }
     if (!r.usable) {
-        std::fprintf(out, "  this library lacks required entry points: the plug-in takes it and then fails the stream\n");
+        std::fprintf(out, "  this library lacks entry points the plug-in needs (%s): the plug-in takes it and then fails the stream\n",
+                     MissingOperations(r).c_str());
     } else {
         std::fprintf(out, "  the plug-in would use this library\n");
     }

@@ -20,17 +20,12 @@ std::string StreamLabel(const rm::MediaProperties& stream, uint32_t fourcc) {
     const std::string probe = "`rmhost probe " + FourccName(fourcc) + "`";
     const ProbeReport report = ProbeFourcc(fourcc, kind);
     if (report.loadedIndex < 0) {
-        throw HostError(label + ": codec library not found (" + Utf8(report.names.preferred) + " or " +
-                        Utf8(report.names.legacy) + "); run " + probe + " to see where it is looked for");
+        throw HostError(label + ": codec library not found (" + Utf8(report.preferredName) + " or " +
+                        Utf8(report.legacyName) + "); run " + probe + " to see where it is looked for");
     }
     if (!report.usable) {
-        std::string missing;
-        for (const ProbeExport& e : report.exports) {
-            if (e.required && e.foundName.empty()) missing += (missing.empty() ? "" : ", ") + e.operation;
-        }
-        if (missing.empty()) missing = "RAOpenCodec2 or RAOpenCodec";
-        throw HostError(label + ": " + report.loadedPath + " lacks entry points the plug-in needs (" + missing +
-                        "); run " + probe + " for details");
+        throw HostError(label + ": " + report.loadedPath + " lacks entry points the plug-in needs (" +
+                        MissingOperations(report) + "); run " + probe + " for details");
     }
     throw HostError(label + ": the stream could not be opened with " + report.loadedPath +
                     ": the plug-in or the codec library refused its stream header");

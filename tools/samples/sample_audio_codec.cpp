@@ -2,11 +2,10 @@
 // vendor's codec. It exports the nine RealAudio entry-point names and decodes the project's own
 // PCM-in-frames format (sample_formats.h). It never writes more PCM than the capacity it is
 // given, and it refuses frames of another length than the coded frame size it was set up with.
+#include <windows.h>
+
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <set>
-#include <string>
 
 #include "audio/audio_codec_api.h"
 #include "plugin/callconv.h"
@@ -19,48 +18,67 @@ namespace {
 constexpr int32_t kFail = int32_t(0x80004005u);
 constexpr int32_t kInvalidArg = int32_t(0x80070057u);
 
+constexpr size_t kMaxInstances = 64;
+
 struct SampleAudioCodec {
     bool initialised = false;
     uint32_t channels = 0;
     uint32_t frameSize = 0;
-    std::string folder;
+    char folder[MAX_PATH] = {};
 };
 
 // Live instances: both open operations may be called on the same handle, and the second must
-// keep the instance the first made rather than leak it.
-std::mutex& Lock() {
-    static std::mutex lock;
-    return lock;
-}
-std::set<SampleAudioCodec*>& Live() {
-    static std::set<SampleAudioCodec*> live;
-    return live;
+// keep the instance the first made rather than leak it. A slim lock needs no kernel object, so
+// the library can be loaded and unloaded without end.
+SRWLOCK lock = SRWLOCK_INIT;
+SampleAudioCodec* live[kMaxInstances] = {};
+
+class Locked {
+public:
+    Locked() { AcquireSRWLockExclusive(&lock); }
+    ~Locked() { ReleaseSRWLockExclusive(&lock); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+SampleAudioCodec** SlotOf(const void* handle) {
+    for (SampleAudioCodec*& slot : live) {
+        if (slot == handle) return &slot;
+    }
+    return nullptr;
 }
 
 SampleAudioCodec* Instance(void* handle) {
-    std::lock_guard<std::mutex> guard(Lock());
-    auto* codec = static_cast<SampleAudioCodec*>(handle);
-    return Live().count(codec) != 0 ? codec : nullptr;
+    if (handle == nullptr) return nullptr;
+    Locked locked;
+    SampleAudioCodec** slot = SlotOf(handle);
+    return slot != nullptr ? *slot : nullptr;
+}
+
+void KeepFolder(SampleAudioCodec& codec, const char* folder) {
+    if (folder == nullptr) return;
+    std::strncpy(codec.folder, folder, sizeof(codec.folder) - 1);
 }
 
 int32_t Open(void** instance, const char* folder) {
     if (instance == nullptr) return kInvalidArg;
     if (SampleAudioCodec* existing = Instance(*instance)) {
-        if (folder != nullptr) existing->folder = folder;
+        KeepFolder(*existing, folder);
         return 0;
     }
     auto* codec = new (std::nothrow) SampleAudioCodec;
     if (codec == nullptr) return kFail;
-    try {
-        if (folder != nullptr) codec->folder = folder;
-        std::lock_guard<std::mutex> guard(Lock());
-        Live().insert(codec);
-    } catch (...) {
-        delete codec;
-        return kFail;
+    KeepFolder(*codec, folder);
+    {
+        Locked locked;
+        if (SampleAudioCodec** slot = SlotOf(nullptr)) {
+            *slot = codec;
+            *instance = codec;
+            return 0;
+        }
     }
-    *instance = codec;
-    return 0;
+    delete codec;
+    return kFail;
 }
 
 }  // namespace
@@ -104,8 +122,8 @@ SAMPLE_EXPORT int32_t RM_STDCALL RACloseCodec(void* instance) {
     SampleAudioCodec* codec = Instance(instance);
     if (codec == nullptr) return kInvalidArg;
     {
-        std::lock_guard<std::mutex> guard(Lock());
-        Live().erase(codec);
+        Locked locked;
+        if (SampleAudioCodec** slot = SlotOf(codec)) *slot = nullptr;
     }
     delete codec;
     return 0;

@@ -1,7 +1,7 @@
-// POSIX implementation of the platform layer, for the Linux build that runs the decoders under
-// the sanitizers and the fuzzers. Codec libraries are in-process export tables registered by
-// tests under Windows-style paths; the loader counts loads per file as the Windows loader does;
-// the registry and the Windows directory are held in memory. Nothing here allocates while a
+// A simulation of the platform layer for the Linux build that runs the decoders under the
+// sanitizers and the fuzzers; it makes no system call of its own. Codec libraries are in-process
+// export tables registered by tests under Windows-style paths; the loader counts loads per file
+// as the Windows loader does; the registry and the Windows directory are held in memory. Nothing here allocates while a
 // library is loaded, looked up or unloaded, so allocation-failure runs see only the decoders'
 // own allocations.
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "codeclib/platform_fake.h"
+#include "tests/support/platform_simulation.h"
 
 namespace platform {
 namespace {
@@ -62,11 +62,11 @@ bool IsBare(const char16_t* name) { return BaseName(name) == name; }
 
 struct Library {
     std::u16string path;
-    std::vector<fake::Export> exports;
-    fake::ExportResolver resolver = nullptr;
+    std::vector<simulation::Export> exports;
+    simulation::ExportResolver resolver = nullptr;
     void* resolverContext = nullptr;
     int32_t loadCount = 0;
-    bool registered = true;  // still a file on the fake disk
+    bool registered = true;  // still a file on the simulated disk
 };
 
 struct RegistryValue {
@@ -97,9 +97,11 @@ Library* FindFile(State& state, const char16_t* path) {
     return nullptr;
 }
 
+Module AsModule(Library* library) { return reinterpret_cast<Module>(library); }
+
 Library* FindLoaded(State& state, Module module) {
     for (Library& library : state.libraries) {
-        if (&library == module && library.loadCount > 0) return &library;
+        if (AsModule(&library) == module && library.loadCount > 0) return &library;
     }
     return nullptr;
 }
@@ -114,7 +116,7 @@ Library* FindLoadedByBaseName(State& state, const char16_t* name) {
 Module Load(Library* library) {
     if (library == nullptr) return nullptr;
     ++library->loadCount;
-    return library;
+    return AsModule(library);
 }
 
 void DropIfGone(State& state, Library* library) {
@@ -170,7 +172,7 @@ Library* FindInFolder(State& state, const std::u16string& folder, const char16_t
 // only, the current directory.
 Library* SearchBareName(State& state, const char16_t* name, bool currentDirectoryToo) {
     if (Library* loaded = FindLoadedByBaseName(state, name)) return loaded;
-    for (const std::u16string* folder : {&fake::ApplicationFolder(), &fake::SystemFolder()}) {
+    for (const std::u16string* folder : {&simulation::ApplicationFolder(), &simulation::SystemFolder()}) {
         if (Library* found = FindInFolder(state, *folder, name)) return found;
     }
     if (currentDirectoryToo && !state.currentDirectory.empty()) return FindInFolder(state, state.currentDirectory, name);
@@ -180,11 +182,10 @@ Library* SearchBareName(State& state, const char16_t* name, bool currentDirector
 }  // namespace
 
 Module LoadLibraryFullPath(const char16_t* path) {
-    if (path == nullptr) return nullptr;
+    // The safe full-path load refuses a name without a folder, as LoadLibraryExW does.
+    if (path == nullptr || IsBare(path)) return nullptr;
     State& state = TheState();
     std::lock_guard<std::mutex> guard(state.lock);
-    // A bare name gets LoadLibraryW's own search, the current directory included.
-    if (IsBare(path)) return Load(SearchBareName(state, path, true));
     return Load(FindFile(state, path));
 }
 
@@ -210,7 +211,7 @@ void* FindExport(Module module, const char* name) {
     std::lock_guard<std::mutex> guard(state.lock);
     Library* library = FindLoaded(state, module);
     if (library == nullptr) return nullptr;
-    for (const fake::Export& entry : library->exports) {
+    for (const simulation::Export& entry : library->exports) {
         if (std::strcmp(entry.name, name) == 0) return entry.function;
     }
     return library->resolver != nullptr ? library->resolver(library->resolverContext, name) : nullptr;
@@ -267,6 +268,16 @@ int32_t QueryDefaultValue(RegistryKey key, uint32_t* type, void* data, uint32_t*
 
 void CloseKey(RegistryKey) {}
 
+// One lock stands for every lock word: the plug-in has a single lock.
+static std::mutex& SimulatedLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void AcquireLock(LockWord&) { SimulatedLock().lock(); }
+
+void ReleaseLock(LockWord&) { SimulatedLock().unlock(); }
+
 uint32_t WindowsDirectory(char16_t* buffer, uint32_t capacity) {
     State& state = TheState();
     std::lock_guard<std::mutex> guard(state.lock);
@@ -279,17 +290,16 @@ uint32_t WindowsDirectory(char16_t* buffer, uint32_t capacity) {
     return uint32_t(directory.size());
 }
 
-namespace fake {
+namespace simulation {
 
-const std::u16string& ApplicationFolder() {
-    static const std::u16string folder = u"C:\\rmvbdec-tests\\";
-    return folder;
-}
+// Made before any test runs, so that a simulated load allocates nothing (allocation-failure
+// runs see only the plug-in's own allocations).
+const std::u16string kApplicationFolder = u"C:\\rmvbdec-tests\\";
+const std::u16string kSystemFolder = u"C:\\windows\\system32\\";
 
-const std::u16string& SystemFolder() {
-    static const std::u16string folder = u"C:\\windows\\system32\\";
-    return folder;
-}
+const std::u16string& ApplicationFolder() { return kApplicationFolder; }
+
+const std::u16string& SystemFolder() { return kSystemFolder; }
 
 void RegisterLibrary(const std::u16string& path, const std::vector<Export>& exports) {
     State& state = TheState();
@@ -344,7 +354,16 @@ int32_t LoadCount(const std::u16string& nameOrPath) {
 Module LoadedModule(const std::u16string& nameOrPath) {
     State& state = TheState();
     std::lock_guard<std::mutex> guard(state.lock);
-    return FindByNameOrPath(state, nameOrPath);
+    return AsModule(FindByNameOrPath(state, nameOrPath));
+}
+
+Module LoadWithPlainSearch(const char16_t* name) {
+    if (name == nullptr) return nullptr;
+    State& state = TheState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    // LoadLibraryW's own search for a bare name, the current directory included.
+    if (IsBare(name)) return Load(SearchBareName(state, name, true));
+    return Load(FindFile(state, name));
 }
 
 int32_t TotalLoadCount() {
@@ -413,5 +432,5 @@ int32_t Reset() {
     return stillLoaded;
 }
 
-}  // namespace fake
+}  // namespace simulation
 }  // namespace platform

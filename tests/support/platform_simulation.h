@@ -1,7 +1,7 @@
-// What the POSIX platform layer stands in for, set up by tests: codec libraries are in-process
-// tables of exports registered under a file path, the registry's HKEY_CLASSES_ROOT is a map held
-// in memory, and the Windows directory is a text the test chooses. Only the Linux build (tests,
-// fuzzers) has this header's implementation; the shipped DLL never sees it.
+// The simulated platform of the Linux sanitizer and fuzz builds, set up by tests: codec libraries
+// are in-process tables of exports registered under a file path, the registry's
+// HKEY_CLASSES_ROOT is a map held in memory, and the Windows directory is a text the test
+// chooses. It is a test double: only the Linux test and fuzz programs link it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "codeclib/platform.h"
 
 namespace platform {
-namespace fake {
+namespace simulation {
 
 struct Export {
     const char* name;  // the export name, a static text
@@ -40,6 +40,9 @@ void UnregisterLibrary(const std::u16string& path);
 int32_t LoadCount(const std::u16string& nameOrPath);
 // The loaded module of this path or bare name, or null; adds no load.
 Module LoadedModule(const std::u16string& nameOrPath);
+// LoadLibraryW: a bare name from a loaded module of that name, the application folder, the
+// system folder, then the current directory; a path as it stands.
+Module LoadWithPlainSearch(const char16_t* name);
 // The sum of every library's load count.
 int32_t TotalLoadCount();
 
@@ -51,7 +54,7 @@ void RemoveKey(const std::u16string& keyPath);
 void CreateKey(const std::u16string& keyPath);
 
 // The current directory (ending in a backslash, empty for none). Only the plain loader's search
-// (LoadLibraryFullPath given a bare name, like LoadLibraryW) looks there; the codec search never does.
+// (LoadWithPlainSearch, like LoadLibraryW) looks there; the codec search never does.
 void SetCurrentDirectory(const std::u16string& folder);
 std::u16string CurrentDirectory();
 
@@ -62,5 +65,5 @@ void SetWindowsDirectory(const std::u16string& directory);
 // still loaded then are reported by the result (their count summed), and forgotten too.
 int32_t Reset();
 
-}  // namespace fake
+}  // namespace simulation
 }  // namespace platform

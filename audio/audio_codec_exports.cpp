@@ -1,0 +1,15 @@
+#include "audio/audio_codec_exports.h"
+
+// RAGetFlavorProperty is required although nothing calls it; one of the two open operations
+// is enough.
+const CodecExport kAudioCodecExports[kAudioExportCount] = {
+    {"RACloseCodec", "RACloseCodec", nullptr, ExportNeed::Required},
+    {"RADecode", "RADecode", nullptr, ExportNeed::Required},
+    {"RAFreeDecoder", "RAFreeDecoder", nullptr, ExportNeed::Required},
+    {"RAGetFlavorProperty", "RAGetFlavorProperty", nullptr, ExportNeed::Required},
+    {"RAInitDecoder", "RAInitDecoder", nullptr, ExportNeed::Required},
+    {"RAOpenCodec", "RAOpenCodec", nullptr, ExportNeed::OneOfOpen},
+    {"RAOpenCodec2", "RAOpenCodec2", nullptr, ExportNeed::OneOfOpen},
+    {"RASetFlavor", "RASetFlavor", nullptr, ExportNeed::Optional},
+    {"RASetDLLAccessPath", "RASetDLLAccessPath", nullptr, ExportNeed::Optional},
+};

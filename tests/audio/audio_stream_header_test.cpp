@@ -3,6 +3,8 @@
 // past its last byte faults.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -39,6 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"none", std::vector<uint8_t>(64, 0x2E), -1},
                       SearchCase{"empty", {}, -1}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A size the host states as negative examines nothing. Near INT32_MIN, size - 5 would not be a
+// 32-bit value (the sanitizer build fails on that overflow).
+TEST(FindAudioHeaderSizes, NegativeSizesExamineNothing) {
+    const uint8_t bytes[] = {0x2E, 0x72, 0x61, 0, 0};
+    for (int64_t size : {int64_t(INT32_MIN), int64_t(INT32_MIN) + 1, int64_t(INT32_MIN) + 4, int64_t(INT32_MIN) + 5,
+                         int64_t(-1), int64_t(0), int64_t(4)}) {
+        EXPECT_EQ(FindAudioHeader(bytes, int32_t(size)), -1) << size;
+    }
+}
 
 TEST(ConvertAudioHeaderTest, ReversesExactlyTheNamedFields) {
     uint8_t copy[kAudioHeaderBytes];

@@ -322,6 +322,10 @@ void RunStream(fuzz::Input& in) {
     } else if (configMode % 29 == 1) {
         config.size = -int32_t(in.U16()) - 1;
         Tried("stream header size negative");
+    } else if (configMode % 29 == 2) {
+        // Where size - 5 leaves the 32-bit range.
+        config.size = INT32_MIN + int32_t(in.U8() % 8);
+        Tried("stream header size near INT32_MIN");
     }
 
     RMVBDecoder* handle = CreateDecoder(&format, configArgument);

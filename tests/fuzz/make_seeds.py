@@ -147,6 +147,8 @@ def make_audio():
     write('audio', 'racp_no_config', audio_stream('RACP', b'', aac, pcm_mode=4, aac=True, config_mode=0))
     write('audio', 'capacity_overflow', u8(3) + u8(230) + u32(1 << 30) + u32(4) + u32(16) + u8(0) + u8(1) + u8(2))
     write('audio', 'header_version_3', audio_stream('COOK', ra_header(3, 100, 4, 1), rows))
+    # config mode 2 (mod 29): a configuration size of INT32_MIN + 3
+    write('audio', 'size_near_int32_min', audio_stream('SIPR', ra_header(5, 16, 6, 0), rows, config_mode=31))
 
 
 if __name__ == '__main__':

@@ -1,9 +1,14 @@
 #!/bin/sh
 # Checks the built plug-in's PE header and tables: dynamic base and NX set, one export
-# (GetDecoderInfoArray at ordinal 1), imports from system DLLs only.
+# (GetDecoderInfoArray at ordinal 1), imports from system DLLs only, no symbol table (the symbols
+# are in the debug file the DLL links to), and nothing of the C++ runtime that would keep a TLS
+# slot, a kernel object or heap from every load: no exception runtime, no thread layer.
+# Usage: check_dll.sh DLL OBJDUMP NM
 set -eu
 dll="$1"
 objdump="$2"
+nm="$3"
+debug="$dll.debug"
 dump=$("$objdump" -p "$dll")
 fail=0
 
@@ -20,10 +25,39 @@ fi
 ordinal=$(printf '%s\n' "$dump" | sed -n 's/^Ordinal Base[[:space:]]*//p')
 [ "$ordinal" = "1" ] || { echo "ordinal base is $ordinal, not 1"; fail=1; }
 
-allowed='^(KERNEL32|msvcrt|ADVAPI32|USER32|ntdll)\.dll$'
+allowed='^(KERNEL32|msvcrt|ADVAPI32)\.dll$'
 for name in $(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     printf '%s\n' "$name" | grep -Eiq "$allowed" || { echo "imports non-system DLL $name"; fail=1; }
 done
 
-[ $fail -eq 0 ] && echo "rmvbdec.dll: header, exports and imports as expected"
+# Imported functions (the hint/name lines of the import tables).
+imported=$(printf '%s\n' "$dump" | awk '/^[[:space:]]*DLL Name:/{on=1; next} on && NF==3 && $1 ~ /^[0-9a-f]+$/ {print $3}')
+for function in TlsAlloc CreateSemaphoreA CreateSemaphoreW CreateMutexA CreateMutexW CreateEventA CreateEventW _beginthreadex; do
+    if printf '%s\n' "$imported" | grep -qx "$function"; then
+        echo "imports $function: a runtime part that keeps per-load resources is linked in"; fail=1
+    fi
+done
+
+if "$nm" "$dll" >/dev/null 2>&1 && [ -n "$("$nm" "$dll" 2>/dev/null)" ]; then
+    echo "the DLL carries a symbol table"; fail=1
+fi
+"$objdump" -h "$dll" | grep -q '\.gnu_debuglink' || { echo "no debug link to $(basename "$debug")"; fail=1; }
+if [ ! -f "$debug" ]; then
+    echo "no debug file $debug"; fail=1
+else
+    symbols=$("$nm" "$debug")
+    # Defined symbols only: crtbegin refers to the frame registry weakly.
+    for symbol in ___cxa_throw __Unwind_RaiseException ___register_frame_info ___cxa_guard_acquire _pthread_mutex_lock \
+                  ___emutls_get_address ___stack_chk_fail; do
+        present=0
+        printf '%s\n' "$symbols" | awk 'NF == 3 {print $3}' | grep -qx "$symbol" && present=1
+        if [ "$symbol" = "___stack_chk_fail" ]; then
+            [ $present -eq 1 ] || { echo "no stack protector in the DLL"; fail=1; }
+        elif [ $present -eq 1 ]; then
+            echo "the DLL contains $symbol: the exception runtime or the thread layer is linked in"; fail=1
+        fi
+    done
+fi
+
+[ $fail -eq 0 ] && echo "$(basename "$dll"): header, exports, imports, symbols and runtime as expected"
 exit $fail

@@ -9,37 +9,7 @@ constexpr size_t kVersion4TextsOffset = 56;
 constexpr size_t kVersion4LengthFieldBase = 61;  // + L1 + L2
 constexpr size_t kVersion5LengthField = 74;
 
-void ReverseBytes(uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count / 2; ++i) {
-        const uint8_t t = bytes[i];
-        bytes[i] = bytes[count - 1 - i];
-        bytes[count - 1 - i] = t;
-    }
-}
-
-uint16_t Native16(const uint8_t* copy, size_t offset) {
-    uint16_t value;
-    std::memcpy(&value, copy + offset, sizeof(value));
-    return value;
-}
-
-uint32_t Native32(const uint8_t* copy, size_t offset) {
-    uint32_t value;
-    std::memcpy(&value, copy + offset, sizeof(value));
-    return value;
-}
-
 }  // namespace
-
-uint32_t BigEndianReader::Read(size_t offset, size_t count) {
-    if (!ok_ || !Has(offset, count)) {
-        ok_ = false;
-        return 0;
-    }
-    uint32_t value = 0;
-    for (size_t i = 0; i < count; ++i) value = (value << 8) | data_[offset + i];
-    return value;
-}
 
 int32_t FindAudioHeader(const uint8_t* data, int32_t size) {
     // Below 5 bytes no offset is examined (and size - 5 could not be formed for any size).
@@ -53,17 +23,17 @@ int32_t FindAudioHeader(const uint8_t* data, int32_t size) {
 void ConvertAudioHeader(uint8_t* copy) {
     static const size_t k16BitFields[] = {4, 16, 22, 40, 42, 44};
     static const size_t k32BitFields[] = {18, 24};
-    for (size_t offset : k16BitFields) ReverseBytes(copy + offset, 2);
-    for (size_t offset : k32BitFields) ReverseBytes(copy + offset, 4);
+    for (size_t offset : k16BitFields) ReverseField(copy + offset, 2);
+    for (size_t offset : k32BitFields) ReverseField(copy + offset, 4);
 }
 
 AudioStreamHeader ReadAudioStreamHeader(const uint8_t* copy) {
     AudioStreamHeader header{};
-    header.headerVersion = Native16(copy, 16);
-    header.flavor = Native16(copy, 22);
-    header.codedFrameSize = int32_t(Native32(copy, 24));
-    header.subPacketCount = Native16(copy, 40);
-    header.subPacketSize = Native16(copy, 44);
+    header.headerVersion = NativeU16(copy + 16);
+    header.flavor = NativeU16(copy + 22);
+    header.codedFrameSize = int32_t(NativeU32(copy + 24));
+    header.subPacketCount = NativeU16(copy + 40);
+    header.subPacketSize = NativeU16(copy + 44);
     return header;
 }
 

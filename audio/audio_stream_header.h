@@ -6,27 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "plugin/big_endian.h"
+
 constexpr int32_t kAudioHeaderBytes = 48;  // the part that is copied and converted
-
-// Reads big-endian values at offsets inside [data, data + size). A read that does not lie
-// wholly inside sets a sticky failure and yields 0.
-class BigEndianReader {
-public:
-    BigEndianReader(const uint8_t* data, size_t size) : data_(data), size_(data != nullptr ? size : 0) {}
-
-    bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
-    uint32_t U8(size_t offset) { return Read(offset, 1); }
-    uint32_t U16(size_t offset) { return Read(offset, 2); }
-    uint32_t U32(size_t offset) { return Read(offset, 4); }
-    bool ok() const { return ok_; }
-
-private:
-    uint32_t Read(size_t offset, size_t count);
-
-    const uint8_t* data_;
-    size_t size_;
-    bool ok_ = true;
-};
 
 // The offset of the first signature 0x2E 0x72 0x61 among the offsets 0 .. size - 5, or -1.
 // With fewer than 5 bytes no offset is examined.

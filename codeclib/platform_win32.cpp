@@ -5,14 +5,12 @@
 
 #include "codeclib/load_plan.h"
 #include "codeclib/platform.h"
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text is passed to the W functions as is");
+#include "codeclib/win32_text.h"
 static_assert(sizeof(SRWLOCK) == sizeof(platform::LockWord), "a lock word holds an SRWLOCK");
 
 namespace platform {
 namespace {
 
-const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 HMODULE Native(Module module) { return reinterpret_cast<HMODULE>(module); }
 HKEY Native(RegistryKey key) { return reinterpret_cast<HKEY>(key); }
 PSRWLOCK Native(LockWord& lock) { return reinterpret_cast<PSRWLOCK>(&lock); }

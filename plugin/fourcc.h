@@ -26,10 +26,3 @@ constexpr uint32_t RACP = MakeFourcc('R', 'A', 'C', 'P');
 
 static_assert(fourcc::RV40 == 0x30345652, "first character in the low byte");
 static_assert(fourcc::A14_4 == 0x345F3431 && fourcc::RACP == 0x50434152, "audio fourccs");
-
-// Media kinds, shared by the stream format, the catalogue and both output records.
-constexpr int32_t kKindVideo = 2;
-constexpr int32_t kKindAudio = 3;
-
-// Result code for a failed codec set-up.
-constexpr int32_t kEFail = int32_t(0x80004005u);

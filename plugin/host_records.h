@@ -8,6 +8,10 @@
 
 static_assert(sizeof(void*) == 4, "the plug-in's records are laid out for 32-bit pointers");
 
+// Media kinds, shared by the stream format, the catalogue and both output records.
+constexpr int32_t kKindVideo = 2;
+constexpr int32_t kKindAudio = 3;
+
 #pragma pack(push, 4)
 
 // First argument of CreateDecoder; at least 468 bytes, of which only these fields are read.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "codeclib/platform.h"
+#include "plugin/codec_status.h"
 #include "plugin/fourcc.h"
 #include "video/video_codec_exports.h"
 #include "video/video_library_names.h"

@@ -4,29 +4,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "plugin/big_endian.h"
 #include "plugin/fourcc.h"
 
-namespace {
-
-void Reverse(uint8_t* field, int width) { std::reverse(field, field + width); }
-
-uint32_t ReadNative32(const uint8_t* bytes) {
-    uint32_t value;
-    std::memcpy(&value, bytes, sizeof(value));
-    return value;
-}
-
-uint16_t ReadNative16(const uint8_t* bytes) {
-    uint16_t value;
-    std::memcpy(&value, bytes, sizeof(value));
-    return value;
-}
-
-}  // namespace
-
 void ConvertVideoHeader(uint8_t* copy) {
-    for (int offset : {0, 18, 22, 26, 30}) Reverse(copy + offset, 4);
-    for (int offset : {12, 14, 16}) Reverse(copy + offset, 2);
+    for (int offset : {0, 18, 22, 26, 30}) ReverseField(copy + offset, 4);
+    for (int offset : {12, 14, 16}) ReverseField(copy + offset, 2);
 }
 
 VideoHeaderCopy MakeVideoHeaderCopy(const uint8_t* data, int32_t size) {
@@ -39,11 +22,11 @@ VideoHeaderCopy MakeVideoHeaderCopy(const uint8_t* data, int32_t size) {
 
 VideoStreamHeader ReadVideoStreamHeader(const VideoHeaderCopy& copy) {
     VideoStreamHeader header;
-    header.codedFourcc = ReadNative32(copy.bytes + 8);
-    header.codedWidth = ReadNative16(copy.bytes + 12);
-    header.codedHeight = ReadNative16(copy.bytes + 14);
-    header.subFormat = ReadNative32(copy.bytes + 26);
-    header.version = ReadNative32(copy.bytes + 30);
+    header.codedFourcc = NativeU32(copy.bytes + 8);
+    header.codedWidth = NativeU16(copy.bytes + 12);
+    header.codedHeight = NativeU16(copy.bytes + 14);
+    header.subFormat = NativeU32(copy.bytes + 26);
+    header.version = NativeU32(copy.bytes + 30);
     return header;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,8 @@ public:
     void RemoveKey(const char16_t* keyPath);
 
 private:
-    std::u16string privatePath_;
-    void* privateKey_ = nullptr;
+    struct Mapping;  // what each platform keeps for the mapping
+    std::unique_ptr<Mapping> mapping_;
 };
 
 // A fresh empty folder under the temporary folder, removed with its files at the end.

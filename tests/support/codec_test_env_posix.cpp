@@ -123,14 +123,16 @@ void RemoveFolder(const std::u16string& folder) {
 
 }  // namespace
 
+// The in-memory root belongs to this process alone: nothing is mapped.
+struct PrivateClassesRoot::Mapping {};
+
 PrivateClassesRoot::PrivateClassesRoot() {
-    // The in-memory root belongs to this process alone; it starts empty for every user.
+    // It starts empty for every user.
     platform::simulation::RemoveKey(u"Software");
     platform::simulation::RemoveKey(u"Helix");
 }
 
 PrivateClassesRoot::~PrivateClassesRoot() {
-    (void)privateKey_;  // the Win32 twin's key; the in-memory root needs none
     platform::simulation::RemoveKey(u"Software");
     platform::simulation::RemoveKey(u"Helix");
 }

@@ -3,17 +3,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "codeclib/win32_handles.h"
+#include "codeclib/win32_text.h"
 #include "tests/support/codec_test_env.h"
+#include "tools/win32/classes_root_override.h"
 
 namespace testenv {
 namespace {
 
-const wchar_t* W(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
-
-std::u16string U(const wchar_t* text, size_t length) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
-}
+const wchar_t* W(const std::u16string& text) { return Wide(text); }
+const wchar_t* W(const char16_t* text) { return Wide(text); }
+std::u16string U(const wchar_t* text, size_t length) { return FromWide(text, length); }
 
 std::u16string Number(unsigned long value) {
     std::u16string text;
@@ -35,49 +35,41 @@ void CheckStatus(LONG status, const char* what) {
 // Deletes the files of a folder (path ending in a backslash), then the folder itself.
 void RemoveFolderWithFiles(const std::u16string& path) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(W(path + u"*"), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    const win32::UniqueFind search(FindFirstFileW(W(path + u"*"), &found));
+    if (search) {
         do {
-            const std::u16string name = U(found.cFileName, wcslen(found.cFileName));
+            const std::u16string name = FromWide(found.cFileName);
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(W(path + name));
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.get(), &found));
     }
     RemoveDirectoryW(W(path));
 }
 
 }  // namespace
 
+struct PrivateClassesRoot::Mapping {
+    explicit Mapping(const std::u16string& path) : root(std::wstring(W(path)), false) {}
+    ClassesRootOverride root;
+};
+
 PrivateClassesRoot::PrivateClassesRoot() {
     static unsigned long counter = 0;
-    privatePath_ = u"Software\\rmvbdec-tests\\" + Number(GetCurrentProcessId()) + u"-" + Number(++counter);
-    HKEY key = nullptr;
-    CheckStatus(RegCreateKeyExW(HKEY_CURRENT_USER, W(privatePath_), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                "RegCreateKeyExW");
-    privateKey_ = key;
-    CheckStatus(RegOverridePredefKey(HKEY_CLASSES_ROOT, key), "RegOverridePredefKey");
+    const std::u16string path = u"Software\\rmvbdec-tests\\" + Number(GetCurrentProcessId()) + u"-" + Number(++counter);
+    mapping_ = std::make_unique<Mapping>(path);
+    CheckStatus(mapping_->root.Status(), "mapping HKEY_CLASSES_ROOT to a private key");
 }
 
-PrivateClassesRoot::~PrivateClassesRoot() {
-    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
-    RegCloseKey(static_cast<HKEY>(privateKey_));
-    RegDeleteTreeW(HKEY_CURRENT_USER, W(privatePath_));
-}
+PrivateClassesRoot::~PrivateClassesRoot() = default;
 
 void PrivateClassesRoot::SetRawValue(const char16_t* keyPath, uint32_t type, const void* data, uint32_t byteSize) {
-    HKEY key = nullptr;
-    CheckStatus(RegCreateKeyExW(HKEY_CLASSES_ROOT, W(keyPath), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                "RegCreateKeyExW");
-    const LONG status = RegSetValueExW(key, nullptr, 0, type, static_cast<const BYTE*>(data), byteSize);
-    RegCloseKey(key);
-    CheckStatus(status, "RegSetValueExW");
+    CheckStatus(mapping_->root.SetDefaultValue(W(keyPath), type, data, byteSize), "setting a default value");
 }
 
 void PrivateClassesRoot::SetFolder(const char16_t* keyPath, const std::u16string& folder) {
     SetRawValue(keyPath, REG_SZ, folder.c_str(), uint32_t((folder.size() + 1) * sizeof(char16_t)));
 }
 
-void PrivateClassesRoot::RemoveKey(const char16_t* keyPath) { RegDeleteTreeW(HKEY_CLASSES_ROOT, W(keyPath)); }
+void PrivateClassesRoot::RemoveKey(const char16_t* keyPath) { mapping_->root.RemoveKey(W(keyPath)); }
 
 TempFolder::TempFolder() {
     static unsigned long counter = 0;
@@ -157,11 +149,11 @@ std::u16string ScopedFolder::Place(const std::u16string& fileName, const char16_
 }
 
 CommonCodecsFolderScope::CommonCodecsFolderScope() {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"rmvbdec-tests-common-codecs-folder");
-    Check(mutex != nullptr, "CreateMutexW");
-    mutex_ = mutex;
-    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    win32::UniqueKernelHandle mutex(CreateMutexW(nullptr, FALSE, L"rmvbdec-tests-common-codecs-folder"));
+    Check(static_cast<bool>(mutex), "CreateMutexW");
+    const DWORD waited = WaitForSingleObject(mutex.get(), INFINITE);
     Check(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED, "WaitForSingleObject");
+    mutex_ = mutex.release();
 
     wchar_t windows[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);

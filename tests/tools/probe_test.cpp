@@ -8,6 +8,7 @@
 
 #include "codeclib/codec_library_search.h"
 #include "plugin/fourcc.h"
+#include "plugin/host_records.h"
 #include "tests/support/codec_test_env.h"
 #include "tools/rmhost/probe.h"
 #include "tools/rmhost/text.h"

@@ -4,10 +4,11 @@
 // removed afterwards (being volatile, it would not outlive the session even after a crash).
 #pragma once
 
-#include <windows.h>
-
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "tools/win32/classes_root_override.h"
 
 namespace rmhost {
 
@@ -24,8 +25,7 @@ public:
 
 private:
     std::wstring folder_;
-    std::wstring privatePath_;
-    HKEY privateKey_ = nullptr;
+    std::unique_ptr<ClassesRootOverride> root_;
 };
 
 }  // namespace rmhost

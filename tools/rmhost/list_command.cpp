@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "plugin/host_records.h"
 #include "tools/rmhost/commands.h"
 #include "tools/rmhost/plugin_library.h"
 #include "tools/rmhost/text.h"
@@ -19,7 +20,7 @@ int ListCommand(const std::vector<std::wstring>& args) {
     for (const DecoderInfo* info = plugin.Catalogue(); info->fourcc != 0; ++info, ++row) {
         std::u16string name;
         for (size_t i = 0; i < kDecoderNameUnits && info->name[i] != 0; ++i) name.push_back(info->name[i]);
-        const char* kind = info->kind == 2 ? "video" : info->kind == 3 ? "audio" : "?";
+        const char* kind = info->kind == kKindVideo ? "video" : info->kind == kKindAudio ? "audio" : "?";
         std::printf("%-4d  %-28s  %-6s  %s\n", row, Utf8(name).c_str(), FourccName(info->fourcc).c_str(), kind);
     }
     return 0;

@@ -9,25 +9,17 @@ namespace rmhost {
 
 using GetDecoderInfoArrayFn = const DecoderInfo*(RM_STDCALL*)();
 
-PluginLibrary::PluginLibrary(const std::filesystem::path& path) : path_(path) {
-    module_ = LoadLibraryW(path.wstring().c_str());
-    if (module_ == nullptr) {
+PluginLibrary::PluginLibrary(const std::filesystem::path& path)
+    : path_(path), module_(LoadLibraryW(path.wstring().c_str())) {
+    if (!module_) {
         throw HostError("cannot load the plug-in " + path.u8string() + " (error " + std::to_string(GetLastError()) + ")");
     }
     auto getInfo = reinterpret_cast<GetDecoderInfoArrayFn>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "GetDecoderInfoArray")));
-    if (getInfo == nullptr) {
-        FreeLibrary(module_);
-        throw HostError(path.u8string() + " has no GetDecoderInfoArray export: it is not the plug-in");
-    }
+        reinterpret_cast<void*>(GetProcAddress(module_.get(), "GetDecoderInfoArray")));
+    if (getInfo == nullptr) throw HostError(path.u8string() + " has no GetDecoderInfoArray export: it is not the plug-in");
     catalogue_ = getInfo();
-    if (catalogue_ == nullptr) {
-        FreeLibrary(module_);
-        throw HostError(path.u8string() + " returned no catalogue");
-    }
+    if (catalogue_ == nullptr) throw HostError(path.u8string() + " returned no catalogue");
 }
-
-PluginLibrary::~PluginLibrary() { FreeLibrary(module_); }
 
 const DecoderInfo* PluginLibrary::FindRow(uint32_t fourcc) const {
     for (const DecoderInfo* row = catalogue_; row->fourcc != 0; ++row) {

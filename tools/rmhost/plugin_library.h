@@ -1,10 +1,9 @@
 // The plug-in as a host sees it: a DLL loaded by path, its one export and its catalogue.
 #pragma once
 
-#include <windows.h>
-
 #include <filesystem>
 
+#include "codeclib/win32_handles.h"
 #include "plugin/decoder_info.h"
 
 namespace rmhost {
@@ -13,7 +12,6 @@ class PluginLibrary {
 public:
     // Throws HostError when the DLL cannot be loaded or lacks the export.
     explicit PluginLibrary(const std::filesystem::path& path);
-    ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
@@ -24,7 +22,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    HMODULE module_ = nullptr;
+    win32::UniqueLibrary module_;
     const DecoderInfo* catalogue_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "audio/audio_codec_folder.h"
 #include "audio/audio_library_names.h"
 #include "codeclib/platform.h"
+#include "codeclib/win32_text.h"
 #include "plugin/catalogue.h"
 #include "plugin/fourcc.h"
 #include "tools/rmhost/text.h"
@@ -14,8 +15,6 @@
 
 namespace rmhost {
 namespace {
-
-const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 bool FileExists(const std::u16string& path) {
     const DWORD attributes = GetFileAttributesW(Wide(path));
@@ -30,7 +29,7 @@ std::u16string WithSeparator(std::u16string folder) {
 std::u16string ApplicationFolder() {
     wchar_t path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::u16string exe(reinterpret_cast<const char16_t*>(path), length);
+    const std::u16string exe = FromWide(path, length);
     return exe.substr(0, exe.find_last_of(u"\\/") + 1);
 }
 
@@ -38,7 +37,7 @@ std::u16string SystemFolder() {
     wchar_t path[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return {};
-    return WithSeparator(std::u16string(reinterpret_cast<const char16_t*>(path), length));
+    return WithSeparator(FromWide(path, length));
 }
 
 int32_t CatalogueKind(uint32_t fourcc) {

@@ -17,7 +17,7 @@ void CodecFolderFromModuleName(const char* name, uint32_t length, char (&folder)
 
 void CodecFolderOf(platform::Module module, char (&folder)[kCodecFolderCapacity]) {
     char name[kCodecFolderCapacity] = {};
-    const uint32_t length = platform::ModuleFileNameNarrow(module, name, kCodecFolderCapacity);
+    const uint32_t length = platform::ModuleFileNameAnsi(module, name, kCodecFolderCapacity);
     CodecFolderFromModuleName(name, length, folder);
 }
 

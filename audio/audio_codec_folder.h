@@ -1,6 +1,8 @@
 // The folder text an audio codec library is handed: RAOpenCodec2's folder argument, and the
 // access path "DT_Codecs=<folder>" of RASetDLLAccessPath. It is the library's own file name up to
-// and including its last backslash, as narrow text.
+// and including its last backslash, as narrow text in the ANSI code page. Where that code page
+// cannot hold the folder's name (a Cyrillic folder on a Western system), the folder's short
+// form is taken, so that the library can still open files of its own there.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,7 @@ constexpr size_t kAccessPathCapacity = kAccessPathPrefixLength + kCodecFolderCap
 // holds no backslash.
 void CodecFolderFromModuleName(const char* name, uint32_t length, char (&folder)[kCodecFolderCapacity]);
 
-// The folder text for a loaded codec library.
+// The folder text for a loaded codec library (see platform::ModuleFileNameAnsi).
 void CodecFolderOf(platform::Module module, char (&folder)[kCodecFolderCapacity]);
 
 // "DT_Codecs=" followed by the folder text.

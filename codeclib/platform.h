@@ -24,6 +24,11 @@ void* FindExport(Module module, const char* name);
 // The module's full file name as narrow text (NUL-terminated, cut to capacity); its length,
 // 0 on failure, capacity when it was cut.
 uint32_t ModuleFileNameNarrow(Module module, char* buffer, uint32_t capacity);
+// The same for a reader that needs a name it can open files by: where the ANSI code page holds
+// every character of the name, exactly ModuleFileNameNarrow's text; otherwise the name's short
+// (8.3) form, plain ASCII, where the volume keeps short names; otherwise ModuleFileNameNarrow's
+// text (with '?' for the characters the code page lacks).
+uint32_t ModuleFileNameAnsi(Module module, char* buffer, uint32_t capacity);
 
 constexpr uint32_t kRegSz = 1;
 constexpr uint32_t kRegExpandSz = 2;

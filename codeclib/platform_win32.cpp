@@ -75,6 +75,43 @@ uint32_t ModuleFileNameNarrow(Module module, char* buffer, uint32_t capacity) {
     return GetModuleFileNameA(Native(module), buffer, capacity);
 }
 
+namespace {
+
+// The units of `wide` in the ANSI code page, when every one of them is held there exactly; else -1.
+int ExactAnsiLength(const wchar_t* wide, int length) {
+    BOOL usedDefault = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr, &usedDefault);
+    return bytes > 0 && !usedDefault ? bytes : -1;
+}
+
+}  // namespace
+
+uint32_t ModuleFileNameAnsi(Module module, char* buffer, uint32_t capacity) {
+    if (buffer == nullptr || capacity == 0) return 0;
+    constexpr DWORD kWideUnits = 1024;
+    wchar_t wide[kWideUnits];
+    const DWORD length = GetModuleFileNameW(Native(module), wide, kWideUnits);
+    if (length == 0 || length >= kWideUnits || ExactAnsiLength(wide, int(length)) >= 0) {
+        return ModuleFileNameNarrow(module, buffer, capacity);
+    }
+    wchar_t shortName[kWideUnits];
+    const DWORD shortLength = GetShortPathNameW(wide, shortName, kWideUnits);
+    const int bytes = shortLength != 0 && shortLength < kWideUnits ? ExactAnsiLength(shortName, int(shortLength)) : -1;
+    if (bytes < 0) return ModuleFileNameNarrow(module, buffer, capacity);
+    // Cut as GetModuleFileNameA cuts: capacity - 1 characters, terminated, and the capacity as
+    // the length.
+    if (uint32_t(bytes) >= capacity) {
+        char whole[4 * kWideUnits];
+        WideCharToMultiByte(CP_ACP, 0, shortName, int(shortLength), whole, int(sizeof whole), nullptr, nullptr);
+        for (uint32_t i = 0; i + 1 < capacity; ++i) buffer[i] = whole[i];
+        buffer[capacity - 1] = 0;
+        return capacity;
+    }
+    WideCharToMultiByte(CP_ACP, 0, shortName, int(shortLength), buffer, int(capacity), nullptr, nullptr);
+    buffer[bytes] = 0;
+    return uint32_t(bytes);
+}
+
 int32_t OpenClassesRootKey(const char16_t* path, RegistryKey* key) {
     HKEY opened = nullptr;
     const LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, Wide(path), 0, KEY_READ, &opened);

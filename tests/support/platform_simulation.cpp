@@ -235,6 +235,11 @@ uint32_t ModuleFileNameNarrow(Module module, char* buffer, uint32_t capacity) {
     return length < capacity ? uint32_t(length) : capacity;
 }
 
+// The simulated disk keeps no short names.
+uint32_t ModuleFileNameAnsi(Module module, char* buffer, uint32_t capacity) {
+    return ModuleFileNameNarrow(module, buffer, capacity);
+}
+
 int32_t OpenClassesRootKey(const char16_t* path, RegistryKey* key) {
     *key = nullptr;
     State& state = TheState();

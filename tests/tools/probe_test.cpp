@@ -1,6 +1,8 @@
 // probe against stand-ins placed where the plug-in looks: the registry folders, the common
 // codecs folder and the application folder (bare names). The sample codec libraries serve as
 // the stand-ins; fourccs outside the catalogue give file names no other test uses.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -145,6 +147,29 @@ TEST(Probe, LibraryNamesFollowThePlugIn) {
         EXPECT_EQ(report.preferredName, c.preferred);
         EXPECT_EQ(report.legacyName, c.legacy);
     }
+}
+
+// Codec folders outside the ANSI code page: probe shows the folder text the library receives (the
+// short form), and every line it prints is UTF-8, so the console shows the real names.
+TEST(Probe, FolderTextOfAFolderTheCodePageCannotHold) {
+    testenv::PrivateClassesRoot root;
+    testenv::TempFolder scratch;
+    const testenv::ScopedFolder latin(scratch.Path() + u"m\u00e9dias\\");
+    const testenv::ScopedFolder cyrillic(latin.Path() + u"\u043a\u043e\u0434\u0435\u043a\u0438\\");
+    root.SetFolder(kHelixCodecsKey, cyrillic.Path());
+    cyrillic.Place(u"ZPRU.dll", u"sample_cook.dll");
+
+    const ProbeReport report = ProbeFourcc(MakeFourcc('Z', 'P', 'R', 'U'), kKindAudio);
+    ASSERT_EQ(report.loadedIndex, 0);
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE(GetShortPathNameW(reinterpret_cast<const wchar_t*>(cyrillic.Path().c_str()), shortPath, MAX_PATH), 0u);
+    const std::string shortFolder = rmhost::Utf8(std::wstring(shortPath));
+    EXPECT_EQ(report.audioFolder, shortFolder);
+    EXPECT_EQ(rmhost::Utf16(report.loadedPath), cyrillic.Path() + u"ZPRU.dll");
+    const std::string text = Printed(report);
+    EXPECT_NE(text.find("\"" + shortFolder + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(rmhost::Utf8(cyrillic.Path())), std::string::npos) << "the candidates in UTF-8";
+    EXPECT_EQ(rmhost::Utf8(rmhost::Utf16(text)), text) << "all of it is UTF-8";
 }
 
 }  // namespace

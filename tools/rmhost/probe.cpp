@@ -88,9 +88,9 @@ ProbeCandidate Describe(const CodecCandidate& candidate, const ProbeReport& repo
 }
 
 void InspectLibrary(platform::Module module, ProbeReport& report) {
-    char name[MAX_PATH + 1] = {};
-    const uint32_t length = platform::ModuleFileNameNarrow(module, name, MAX_PATH);
-    report.loadedPath.assign(name, length < MAX_PATH ? length : MAX_PATH);
+    wchar_t name[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameW(reinterpret_cast<HMODULE>(module), name, MAX_PATH);
+    report.loadedPath = Utf8(FromWide(name, length < MAX_PATH ? length : MAX_PATH));
 
     const ExportTable exports = ExportsOf(report.kind);
     std::vector<ResolvedExport> resolved(exports.count);
@@ -205,8 +205,10 @@ void PrintProbe(const ProbeReport& r, std::FILE* out) {
         std::fprintf(out, "    %-20s %s\n", e.operation.c_str(), !e.foundName.empty() ? e.foundName.c_str() : NeedText(e.need));
     }
     if (r.kind == kKindAudio) {
-        std::fprintf(out, "  folder text handed to the library: \"%s\" (access path \"%s%s\")\n", r.audioFolder.c_str(),
-                     kAccessPathPrefix, r.audioFolder.c_str());
+        // The bytes the library receives are in the ANSI code page; shown here as UTF-8.
+        const std::string folder = Utf8FromAnsi(r.audioFolder);
+        std::fprintf(out, "  folder text handed to the library: \"%s\" (access path \"%s%s\")\n", folder.c_str(),
+                     kAccessPathPrefix, folder.c_str());
     }
     if (!r.usable) {
         std::fprintf(out, "  this library lacks entry points the plug-in needs (%s): the plug-in takes it and then fails the stream\n",

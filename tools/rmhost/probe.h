@@ -35,10 +35,10 @@ struct ProbeReport {
     std::u16string applicationFolder, systemFolder;  // where bare names are looked for
     std::vector<ProbeCandidate> candidates;
     int loadedIndex = -1;     // candidate that loads, -1 when none
-    std::string loadedPath;   // its full path, from the module's file name
+    std::string loadedPath;   // its full path, from the module's file name, as UTF-8
     std::vector<ProbeExport> exports;
     bool usable = false;      // the plug-in's export rules are met
-    std::string audioFolder;  // audio: the folder text handed to the library
+    std::string audioFolder;  // audio: the folder text handed to the library, in the ANSI code page
 };
 
 // kind 2 or 3; 0 takes it from the catalogue row that serves the fourcc.

@@ -1,5 +1,7 @@
 #include "tools/rmhost/text.h"
 
+#include <windows.h>
+
 #include "tools/rm/rm_file.h"
 
 namespace rmhost {
@@ -56,6 +58,14 @@ std::u16string Utf16(const std::string& utf8) {
         }
     }
     return out;
+}
+
+std::string Utf8FromAnsi(const std::string& ansi) {
+    if (ansi.empty()) return {};
+    const int units = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+    std::wstring wide(size_t(units > 0 ? units : 0), L'\0');
+    if (units > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), &wide[0], units);
+    return Utf8(wide);
 }
 
 std::string FourccName(uint32_t code) { return rm::FourccText(code); }

@@ -31,6 +31,7 @@ struct Call {
     int32_t pcmLength;   // RADecode: the output length on entry
     uint32_t decodeIndex;  // RADecode: 0 for the first call since the settings came
     uint32_t recordBytes;  // bytes kept in record (the full length may be larger)
+    int32_t folderFileOpened;  // OpenCodec2 with fileInFolder set: 1 when that file opened
     // InitDecoder: the 26-byte init record, then the codec data it points to. SetDLLAccessPath
     // and OpenCodec2: the text with its terminator. Decode: the frame.
     uint8_t record[kRecordCapacity];
@@ -57,6 +58,9 @@ struct Settings {
     int32_t pcmBytes;
     int32_t reportedBytes;
     Log* log;  // owned by the test, may be null
+    // OpenCodec2: when set, opens the file of this name in the folder it is handed, as a codec
+    // that loads files of its own does, and tells in the call's folderFileOpened.
+    const char* fileInFolder;
 };
 
 inline Settings DefaultSettings() {

@@ -1,6 +1,7 @@
 #include "tests/standins/audio/audio_standin_core.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace audiostandin {
@@ -126,6 +127,14 @@ int32_t OpenCodec2(void** instance, const char* codecFolder) {
     call.args[0] = reinterpret_cast<uintptr_t>(instance);
     call.args[1] = reinterpret_cast<uintptr_t>(codecFolder);
     AddText(call, codecFolder);
+    if (settings.fileInFolder != nullptr && codecFolder != nullptr) {
+        char path[1024];
+        std::snprintf(path, sizeof path, "%s%s", codecFolder, settings.fileInFolder);
+        if (std::FILE* file = std::fopen(path, "rb")) {
+            call.folderFileOpened = 1;
+            std::fclose(file);
+        }
+    }
     StoreNewInstance(call, instance);
     return Finish(call, settings.openCodec2Status);
 }

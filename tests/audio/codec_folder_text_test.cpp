@@ -1,0 +1,152 @@
+// The folder text an audio codec library is handed (RAOpenCodec2's folder and the access path
+// "DT_Codecs=<folder>"), for codec folders whose names the ANSI code page holds and for those
+// it cannot hold. In the second case the text is the folder's short form, so that a codec that
+// opens files of its own from its folder still finds them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codeclib/codec_library_search.h"
+#include "codeclib/win32_handles.h"
+#include "codeclib/win32_text.h"
+#include "plugin/entry_points.h"
+#include "plugin/fourcc.h"
+#include "tests/audio/audio_header_builder.h"
+#include "tests/standins/audio/audio_standin_control.h"
+#include "tests/support/codec_test_env.h"
+#include "tests/support/standin_host.h"
+
+namespace {
+
+constexpr char kFileInFolder[] = "codec-tables.bin";
+
+// The narrow text of a wide one in the ANSI code page; false when a character is not held there.
+bool ExactAnsi(const std::u16string& text, std::string& ansi) {
+    BOOL usedDefault = FALSE;
+    char buffer[4 * MAX_PATH] = {};
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(text), int(text.size()), buffer,
+                                          int(sizeof buffer), nullptr, &usedDefault);
+    ansi.assign(buffer, bytes > 0 ? size_t(bytes) : 0);
+    return bytes > 0 && !usedDefault;
+}
+
+std::u16string ShortForm(const std::u16string& path) {
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(Wide(path), shortPath, MAX_PATH);
+    return length != 0 && length < MAX_PATH ? FromWide(shortPath, length) : path;
+}
+
+struct FolderCase {
+    const char* name;
+    std::vector<std::u16string> folders;  // made one inside the other in a scratch folder
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class CodecFolderText : public testing::TestWithParam<FolderCase> {
+protected:
+    // The texts the stand-in received: RAOpenCodec2's folder, and whether it opened its file.
+    struct Received {
+        std::string folder;
+        std::string accessPath;
+        bool fileOpened = false;
+    };
+
+    Received OpenStreamFrom(const std::u16string& folder) {
+        const std::u16string codec = folder + u"COOK.dll";
+        testenv::CopyBuiltLibrary(u"audio_standin_full.dll", codec);
+        const HANDLE file = CreateFileW(Wide(folder + u"codec-tables.bin"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+        root_.SetFolder(kRealNetworksCodecsKey, folder);
+
+        // The test's own load keeps the settings alive until the decoder has loaded the library.
+        audiostandin::Log log{};
+        audiostandin::Settings settings = audiostandin::DefaultSettings();
+        settings.log = &log;
+        settings.fileInFolder = kFileInFolder;
+        const win32::UniqueLibrary ownLoad(LoadLibraryW(Wide(codec)));
+        EXPECT_TRUE(ownLoad);
+        using ConfigureFn = void(RM_STDCALL*)(const audiostandin::Settings*);
+        const auto configure =
+            reinterpret_cast<ConfigureFn>(reinterpret_cast<void*>(GetProcAddress(ownLoad.get(), "StandinConfigure")));
+        EXPECT_NE(configure, nullptr);
+        if (configure != nullptr) configure(&settings);
+
+        AudioHeaderFields fields;
+        const std::vector<uint8_t> header = BuildAudioHeader(fields);
+        const CodecConfig config = ConfigOf(header);
+        StreamFormat format{};
+        format.kind = kKindAudio;
+        format.fourcc = fourcc::COOK;
+        format.sampleRate = 8000;
+        format.channels = 1;
+        format.bitsPerSample = 16;
+        Received received;
+        {
+            const Handle handle(CreateDecoder(&format, &config));
+            EXPECT_NE(handle, nullptr);
+            for (uint32_t i = 0; i < log.count; ++i) {
+                const audiostandin::Call& call = log.calls[i];
+                const std::string text(reinterpret_cast<const char*>(call.record));
+                if (call.operation == audiostandin::kOpenCodec2) {
+                    received.folder = text;
+                    received.fileOpened = call.folderFileOpened != 0;
+                } else if (call.operation == audiostandin::kSetDLLAccessPath) {
+                    received.accessPath = text;
+                }
+            }
+        }
+        return received;
+    }
+
+    testenv::PrivateClassesRoot root_;
+    testenv::TempFolder scratch_;
+};
+
+TEST_P(CodecFolderText, NamesTheFolderTheLibraryWasLoadedFrom) {
+    const FolderCase& c = GetParam();
+    std::vector<std::unique_ptr<testenv::ScopedFolder>> made;
+    std::u16string path = scratch_.Path();
+    for (const std::u16string& name : c.folders) {
+        path += name + u"\\";
+        made.push_back(std::make_unique<testenv::ScopedFolder>(path));
+    }
+    const testenv::ScopedFolder& folder = *made.back();
+    std::string expected;
+    const bool held = ExactAnsi(folder.Path(), expected);
+    if (!held) {
+        // The folder's short form, as the file system keeps it; without one, the loader's narrow name.
+        const std::u16string shortForm = ShortForm(folder.Path());
+        ASSERT_NE(shortForm, folder.Path()) << "this volume keeps no short names";
+        ASSERT_TRUE(ExactAnsi(shortForm, expected)) << "a short name is plain ASCII";
+    }
+
+    const Received received = OpenStreamFrom(folder.Path());
+    EXPECT_EQ(received.folder, expected);
+    EXPECT_EQ(received.accessPath, "DT_Codecs=" + expected);
+    EXPECT_EQ(received.folder.find('?'), std::string::npos);
+    EXPECT_TRUE(received.fileOpened) << "the codec cannot open files from the folder text it is given";
+}
+
+std::vector<FolderCase> FolderCases() {
+    std::vector<FolderCase> cases = {
+        {"Ascii", {u"codecs"}},
+        {"Cyrillic", {u"\u043a\u043e\u0434\u0435\u043a\u0438"}},
+        {"Japanese", {u"\u30b3\u30fc\u30c7\u30c3\u30af"}},
+        {"LatinParentCyrillicChild", {u"m\u00e9dias", u"\u043a\u043e\u0434\u0435\u043a\u0438"}},
+    };
+    // Letters of the Western code page are held as they are, byte for byte.
+    if (GetACP() == 1252) cases.push_back({"Latin1", {u"m\u00e9dias-\u00e0-\u00fc"}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, CodecFolderText, testing::ValuesIn(FolderCases()),
+                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

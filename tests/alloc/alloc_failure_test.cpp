@@ -13,7 +13,7 @@
 #include "plugin/entry_points.h"
 #include "plugin/fourcc.h"
 #include "tests/alloc/alloc_standins.h"
-#include "tests/alloc/failing_allocator.h"
+#include "tests/support/allocation_hook.h"
 
 namespace {
 
@@ -115,9 +115,9 @@ TEST_P(CreateDecoderAllocationTest, EachFailedAllocationEndsTheCreationCleanly) 
         RMVBDecoder* handle = nullptr;
         bool failed = false;
         {
-            const failalloc::Window window(n);
+            const testalloc::Window window(n);
             handle = CreateDecoder(&format, &config);
-            failed = window.Failed();
+            failed = window.Refused();
         }
         if (failed) ++refused;
         if (handle == nullptr) {
@@ -186,9 +186,9 @@ TEST(AacGrowthAllocationTest, AFailedGrowthDropsThePacketAndTheNextPacketDecodes
         int32_t consumed = 0;
         bool failed = false;
         {
-            const failalloc::Window window(n);
+            const testalloc::Window window(n);
             consumed = Feed(handle, large, 1000000);  // outgrows 10240
-            failed = window.Failed();
+            failed = window.Refused();
         }
         if (!failed) {
             EXPECT_EQ(consumed, 12000);
@@ -226,7 +226,7 @@ TEST(SteadyStateAllocationTest, HeaderStreamAndVideoPacketsAllocateNothing) {
         ASSERT_TRUE(DecodesSomething(handle, packet, 0)) << c.name;  // a rescaler's storage is had by now
         uint32_t allocations = 0;
         {
-            const failalloc::Window window;
+            const testalloc::Window window;
             for (int i = 0; i < 4; ++i) {
                 DecodesSomething(handle, packet, 400000 * (i + 1));
                 while (GetDecodedOutput(handle) != nullptr) {

@@ -9,8 +9,8 @@
 
 #include "audio/sipr_nibbles.h"
 #include "audio/subpacket_deinterleave.h"
-#include "tests/audio/alloc_counter.h"
 #include "tests/audio/audio_standin_fixture.h"
+#include "tests/support/allocation_hook.h"
 
 using audiostandin::Call;
 namespace op = audiostandin;
@@ -463,12 +463,12 @@ TEST_F(AudioDecodeTest, HeaderStreamsAllocateNothingWhileDecoding) {
     for (int r = 0; r < 16; ++r) rows.push_back(Bytes(372, uint8_t(r)));
     size_t blocks = 0;
     {
-        const AllocationCount count;
+        const testalloc::Window window;
         for (int round = 0; round < 2; ++round) {
             for (const auto& row : rows) Feed(handle.get(), row, 0, 0);
             while (Output(handle.get()) != nullptr) ++blocks;
         }
-        EXPECT_EQ(count.Allocations(), 0u);
+        EXPECT_EQ(window.Count(), 0u);
     }
     EXPECT_EQ(blocks, 32u);
 }
@@ -478,11 +478,11 @@ TEST_F(AudioAacTest, OutputAllocatesNothing) {
     ASSERT_TRUE(handle);
     Feed(handle.get(), Bytes(3000));
     const std::vector<uint8_t> next = Bytes(5000);
-    const AllocationCount count;
+    const testalloc::Window window;
     EXPECT_NE(Output(handle.get()), nullptr);
     EXPECT_EQ(Output(handle.get()), nullptr);
     // A packet that fits the buffer obtained before allocates nothing either.
     Feed(handle.get(), next);
     EXPECT_NE(Output(handle.get()), nullptr);
-    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_EQ(window.Count(), 0u);
 }

@@ -8,7 +8,7 @@
 
 #include "codeclib/codec_library_search.h"
 #include "tests/audio/audio_standin_fixture.h"
-#include "tests/video/guarded_bytes.h"
+#include "tests/support/guarded_bytes.h"
 
 using audiostandin::Call;
 namespace op = audiostandin;

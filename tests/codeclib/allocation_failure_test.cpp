@@ -2,36 +2,15 @@
 // given: otherwise the library would stay loaded with nothing left to give it back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
+#include "tests/support/allocation_hook.h"
 #include "tests/support/codec_test_env.h"
 
 namespace {
-thread_local bool failAllocations = false;
-}  // namespace
-
-// Every allocation of this program goes through here; while failAllocations is set on a
-// thread, that thread's allocations fail.
-void* operator new(std::size_t size) {
-    if (failAllocations) throw std::bad_alloc();
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-
-namespace {
-
-class FailingAllocations {
-public:
-    FailingAllocations() { failAllocations = true; }
-    ~FailingAllocations() { failAllocations = false; }
-};
 
 TEST(EntryAllocation, FailureUndoesTheLoadAndGivesNone) {
     testenv::TempFolder folder;
@@ -42,7 +21,7 @@ TEST(EntryAllocation, FailureUndoesTheLoadAndGivesNone) {
     CodecLibraryCache cache;
     platform::Module kept = nullptr;
     {
-        FailingAllocations failing;
+        const testalloc::Window failing = testalloc::Window::RefusingAll();
         kept = KeepLoadedLibrary(cache, path, module);
     }
     EXPECT_EQ(kept, nullptr);
@@ -72,7 +51,7 @@ TEST(EntryAllocation, SearchWithoutMemoryGivesNone) {
     testenv::ExeFolderCopy copy(name, u"generic_standin_a.dll");
     platform::Module module = nullptr;
     {
-        FailingAllocations failing;
+        const testalloc::Window failing = testalloc::Window::RefusingAll();
         module = LoadCodecLibrary(name.c_str(), u"none.dll");
     }
     EXPECT_EQ(module, nullptr);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codeclib/codec_library_search.h"
-#include "tests/video/guarded_bytes.h"
+#include "tests/support/guarded_bytes.h"
 #include "tests/video/video_standin_fixture.h"
 #include "video/rv_decoder.h"
 

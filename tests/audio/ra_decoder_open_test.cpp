@@ -91,6 +91,30 @@ TEST_F(AudioOpenTest, TheFolderTextAndAccessPathEndInABackslash) {
     EXPECT_EQ(std::string(open2.begin(), open2.end()), folderText + std::string(1, '\0'));
 }
 
+TEST_F(AudioOpenTest, ALibraryNameLongerThanItsBufferGivesNoFolder) {
+    // Two nested folders take the library's full name past the 260 characters it is read into;
+    // the name cut there would give the folder of some other path.
+    const testenv::ScopedFolder outer(folder.Path() + std::u16string(150, u'a') + u"\\");
+    const testenv::ScopedFolder inner(outer.Path() + std::u16string(150, u'b') + u"\\");
+    const std::u16string path = inner.Place(u"COOK.dll", u"audio_standin_full.dll");
+    ASSERT_GT(path.size(), 260u);
+    root.SetFolder(kRealNetworksCodecsKey, inner.Path());
+    // The test's own load configures the stand-in, as UseStandin does for a short path.
+    const platform::Module own = platform::LoadLibraryFullPath(path.c_str());
+    ASSERT_NE(own, nullptr) << "the loader refused the long path";
+    using ConfigureFn = void(RM_STDCALL*)(const audiostandin::Settings*);
+    const auto configure = reinterpret_cast<ConfigureFn>(platform::FindExport(own, "StandinConfigure"));
+    ASSERT_NE(configure, nullptr);
+    configure(&settings);
+
+    EXPECT_TRUE(Create(AudioFormat(fourcc::COOK), kCookHeader));
+    const std::vector<uint8_t> access = RecordOf(Calls(op::kSetDLLAccessPath).at(0));
+    EXPECT_EQ(std::string(access.begin(), access.end()), std::string("DT_Codecs=", 11));
+    const std::vector<uint8_t> open2 = RecordOf(Calls(op::kOpenCodec2).at(0));
+    EXPECT_EQ(std::string(open2.begin(), open2.end()), std::string(1, '\0'));
+    platform::UnloadModule(own);
+}
+
 struct VariantCase {
     const char16_t* builtName;
     bool opens;

@@ -58,7 +58,9 @@ Window::Window(uint32_t refuseAt, bool refuseAll) {
     window.open = true;
 }
 
-Window::~Window() { window.open = false; }
+Window::~Window() { Close(); }
+
+void Window::Close() { window.open = false; }
 
 uint32_t Window::Count() const { return window.count; }
 bool Window::Refused() const { return window.refused; }

@@ -28,7 +28,11 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    uint32_t Count() const;  // allocations tried so far in this window, refused ones included
+    // Ends the window early: later allocations are neither counted nor refused, and what it saw
+    // can be read (and copied into allocated memory) afterwards.
+    void Close();
+
+    uint32_t Count() const;  // allocations tried in this window, refused ones included
     bool Refused() const;    // an allocation was refused
     // The first kRecordedAllocations allocations of the window, in order.
     const Allocation& At(size_t index) const;

@@ -88,6 +88,10 @@ TEST_P(SiprPathTest, MatchesTheUnitReferenceAndTheBlockOrderAndUndoesItself) {
     EXPECT_EQ(fast, original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SiprPathTest, ::testing::Values(48, 49, 95, 96, 97, 100, 144, 192, 240, 1000, 1392, 3840, 3841));
+// b from 1 to 80: 16-byte windows for b up to 31 (the byte paths near the end of the
+// super-block), half-byte shifts in longer blocks for odd b from 33, whole bytes for even b.
+INSTANTIATE_TEST_SUITE_P(Sizes, SiprPathTest,
+                         ::testing::Values(48, 49, 95, 96, 97, 100, 144, 192, 240, 912, 1000, 1392, 1440, 1488,
+                                           1536, 1584, 1776, 3024, 3120, 3840, 3841));
 
 }  // namespace

@@ -19,12 +19,13 @@ inline void CopyBytes(uint8_t* dst, const uint8_t* src, size_t n) {
     if (i != n) std::memcpy(dst + n - 16, src + n - 16, 16);
 }
 
-// Exchanges n bytes between two areas that must not overlap. Both sides of each head and tail
-// are read before either is stored, so the overlapping last step needs no byte loop either.
+// Exchanges n bytes between two areas that must not overlap. From 8 bytes on, both sides of
+// each head and tail are read before either is stored, so the overlapping last step needs no
+// byte loop.
 inline void SwapBytes(uint8_t* a, uint8_t* b, size_t n) {
     if (n >= 16) {
-        // The loop's stores may cover part of the last 16 bytes; their swapped values are
-        // stored again at the end.
+        // The loop's stores may cover part of the last 16 bytes; their swapped values, read
+        // first, are stored again at the end.
         uint8_t tailA[16], tailB[16];
         std::memcpy(tailA, a + n - 16, 16);
         std::memcpy(tailB, b + n - 16, 16);
@@ -37,9 +38,7 @@ inline void SwapBytes(uint8_t* a, uint8_t* b, size_t n) {
         }
         std::memcpy(a + n - 16, tailB, 16);
         std::memcpy(b + n - 16, tailA, 16);
-        return;
-    }
-    if (n >= 8) {
+    } else if (n >= 8) {
         uint64_t headA, headB, tailA, tailB;
         std::memcpy(&headA, a, 8);
         std::memcpy(&headB, b, 8);
@@ -49,23 +48,11 @@ inline void SwapBytes(uint8_t* a, uint8_t* b, size_t n) {
         std::memcpy(b, &headA, 8);
         std::memcpy(a + n - 8, &tailB, 8);
         std::memcpy(b + n - 8, &tailA, 8);
-        return;
-    }
-    if (n >= 4) {
-        uint32_t headA, headB, tailA, tailB;
-        std::memcpy(&headA, a, 4);
-        std::memcpy(&headB, b, 4);
-        std::memcpy(&tailA, a + n - 4, 4);
-        std::memcpy(&tailB, b + n - 4, 4);
-        std::memcpy(a, &headB, 4);
-        std::memcpy(b, &headA, 4);
-        std::memcpy(a + n - 4, &tailB, 4);
-        std::memcpy(b + n - 4, &tailA, 4);
-        return;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t t = a[i];
-        a[i] = b[i];
-        b[i] = t;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t t = a[i];
+            a[i] = b[i];
+            b[i] = t;
+        }
     }
 }

@@ -102,7 +102,8 @@ TEST_F(AudioDecodeTest, NothingIsOfferedUntilTheSuperBlockIsComplete) {
 }
 
 // Output unit i holds received unit order[i], units of unitBytes; bytes behind the last unit
-// come as received. An empty order: the whole super-block as received.
+// come as received. An empty order: the whole super-block as received. The range is the
+// reordered copy behind the received super-block (secondHalf) or the received one.
 struct OrderCase {
     const char* name;
     uint32_t fourcc;
@@ -112,8 +113,25 @@ struct OrderCase {
     uint16_t s;
     size_t unitBytes;
     std::vector<int> order;
+    bool secondHalf;
 };
 
+const std::vector<OrderCase> kOrderCases = {
+    {"COOK 4 x 100 by 50", fourcc::COOK, u"COOK.dll", 4, 100, 50, 50, OrderOf(kCook4By2Order), true},
+    {"ATRC 3 x 60, n = 1", fourcc::ATRC, u"ATRC.dll", 3, 60, 60, 60, {0, 2, 1}, true},
+    // 16 x 372: an assembly buffer of 11904 bytes
+    {"COOK 16 x 372 by 93", fourcc::COOK, u"COOK.dll", 16, 372, 93, 93, OrderOf(kCook16By4Order), true},
+    {"COOK with sub-packet size 0", fourcc::COOK, u"COOK.dll", 4, 100, 0, 0, {}, false},
+    // b = 2: blocks of one byte.
+    {"SIPR 96 bytes", fourcc::SIPR, u"SIPR.dll", 2, 48, 10, 1, OrderOf(kSiprBlockOrder), false},
+    // b = 2, and the last 4 bytes stay.
+    {"SIPR 100 bytes", fourcc::SIPR, u"SIPR.dll", 4, 25, 0, 1, OrderOf(kSiprBlockOrder), false},
+    // b = 80: blocks of 40 bytes.
+    {"SIPR 3840 bytes", fourcc::SIPR, u"SIPR.dll", 96, 40, 0, 40, OrderOf(kSiprBlockOrder), false},
+    {"14_4 unchanged", fourcc::A14_4, u"14_4.dll", 3, 20, 10, 0, {}, false},
+    {"28_8 unchanged", fourcc::A28_8, u"28_8.dll", 3, 20, 10, 0, {}, false},
+    {"DNET unchanged", fourcc::DNET, u"DNET.dll", 3, 20, 10, 0, {}, false},
+};
 
 class AudioOrderTest : public AudioDecodeTest, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -124,58 +142,12 @@ TEST_P(AudioOrderTest, FramesComeOutInTheStreamsOrder) {
     const std::vector<uint8_t> fed = FeedSuperBlock(handle.get(), c.h, c.frame);
     const std::vector<AudioBlock> blocks = Drain(handle.get());
     EXPECT_EQ(blocks.size(), size_t(c.h)) << c.name;
-
     EXPECT_EQ(FramesOf(Calls(op::kDecode)), Split(Reordered(fed, c.unitBytes, c.order), size_t(c.frame))) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AudioOrderTest,
-    ::testing::Values(
-        OrderCase{"COOK 4 x 100 by 50", fourcc::COOK, u"COOK.dll", 4, 100, 50, 50, OrderOf(kCook4By2Order)},
-        OrderCase{"ATRC 3 x 60, n = 1", fourcc::ATRC, u"ATRC.dll", 3, 60, 60, 60, {0, 2, 1}},
-        OrderCase{"COOK 16 x 372 by 93", fourcc::COOK, u"COOK.dll", 16, 372, 93, 93, OrderOf(kCook16By4Order)},
-        OrderCase{"COOK with sub-packet size 0", fourcc::COOK, u"COOK.dll", 4, 100, 0, 0, {}},
-        // b = 2: blocks of one byte.
-        OrderCase{"SIPR 96 bytes", fourcc::SIPR, u"SIPR.dll", 2, 48, 10, 1, OrderOf(kSiprBlockOrder)},
-        // b = 2, and the last 4 bytes stay.
-        OrderCase{"SIPR 100 bytes", fourcc::SIPR, u"SIPR.dll", 4, 25, 0, 1, OrderOf(kSiprBlockOrder)},
-        // b = 80: blocks of 40 bytes.
-        OrderCase{"SIPR 3840 bytes", fourcc::SIPR, u"SIPR.dll", 96, 40, 0, 40, OrderOf(kSiprBlockOrder)},
-        OrderCase{"14_4 unchanged", fourcc::A14_4, u"14_4.dll", 3, 20, 10, 0, {}},
-        OrderCase{"28_8 unchanged", fourcc::A28_8, u"28_8.dll", 3, 20, 10, 0, {}},
-        OrderCase{"DNET unchanged", fourcc::DNET, u"DNET.dll", 3, 20, 10, 0, {}}));
-
-TEST_F(AudioDecodeTest, CookOutputHoldsTheSubPacketsInTheirOrder) {
-    // h = 4, frame 100, sub-packets of 50: the output holds received sub-packets 0 4 2 6 1 5 3 7.
-    Handle handle = Open(fourcc::COOK, 4, 100, 50);
-    ASSERT_TRUE(handle);
-    for (uint8_t r = 0; r < 4; ++r) {
-        std::vector<uint8_t> row(100);
-        std::memset(row.data(), 2 * r, 50);
-        std::memset(row.data() + 50, 2 * r + 1, 50);
-        Feed(handle.get(), row);
-    }
-    Drain(handle.get());
-    const std::vector<uint8_t> out = Concat(FramesOf(Calls(op::kDecode)));
-    ASSERT_EQ(out.size(), 400u);
-    for (int place = 0; place < 8; ++place) EXPECT_EQ(out[size_t(place) * 50], kCook4By2Order[place]) << place;
-}
-
-struct RangeCase {
-    const char* name;
-    uint32_t fourcc;
-    const char16_t* file;
-    uint16_t h;
-    int32_t frame;
-    uint16_t s;
-    bool secondHalf;  // the range is the reordered copy behind the received super-block
-};
-
-class AudioRangeTest : public AudioDecodeTest, public ::testing::WithParamInterface<RangeCase> {};
-
 // Open's allocations are recorded; the assembly buffer is the one the frames lie in.
-TEST_P(AudioRangeTest, TheBufferHoldsTwoSuperBlocksAndTheFramesLieInTheirHalf) {
-    const RangeCase& c = GetParam();
+TEST_P(AudioOrderTest, TheBufferHoldsTwoSuperBlocksAndTheFramesLieInTheirHalf) {
+    const OrderCase& c = GetParam();
     UseStandin(u"audio_standin_full.dll", c.file);
     const std::vector<uint8_t> header = GeometryHeader(c.h, c.frame, c.s);
     std::vector<testalloc::Allocation> made;
@@ -204,16 +176,23 @@ TEST_P(AudioRangeTest, TheBufferHoldsTwoSuperBlocksAndTheFramesLieInTheirHalf) {
         EXPECT_EQ(decodes[i].args[1], reinterpret_cast<uintptr_t>(range + i * size_t(c.frame))) << c.name << ", frame " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AudioRangeTest,
-    ::testing::Values(RangeCase{"COOK 4 x 100 by 50", fourcc::COOK, u"COOK.dll", 4, 100, 50, true},
-                      // 16 x 372: a buffer of 11904 bytes
-                      RangeCase{"COOK 16 x 372 by 93", fourcc::COOK, u"COOK.dll", 16, 372, 93, true},
-                      RangeCase{"ATRC 3 x 60", fourcc::ATRC, u"ATRC.dll", 3, 60, 60, true},
-                      RangeCase{"COOK with sub-packet size 0", fourcc::COOK, u"COOK.dll", 4, 100, 0, false},
-                      RangeCase{"SIPR in place", fourcc::SIPR, u"SIPR.dll", 2, 48, 10, false},
-                      RangeCase{"14_4 as received", fourcc::A14_4, u"14_4.dll", 3, 20, 10, false}),
-    [](const ::testing::TestParamInfo<RangeCase>& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, AudioOrderTest, ::testing::ValuesIn(kOrderCases));
+
+TEST_F(AudioDecodeTest, CookOutputHoldsTheSubPacketsInTheirOrder) {
+    // h = 4, frame 100, sub-packets of 50: the output holds received sub-packets 0 4 2 6 1 5 3 7.
+    Handle handle = Open(fourcc::COOK, 4, 100, 50);
+    ASSERT_TRUE(handle);
+    for (uint8_t r = 0; r < 4; ++r) {
+        std::vector<uint8_t> row(100);
+        std::memset(row.data(), 2 * r, 50);
+        std::memset(row.data() + 50, 2 * r + 1, 50);
+        Feed(handle.get(), row);
+    }
+    Drain(handle.get());
+    const std::vector<uint8_t> out = Concat(FramesOf(Calls(op::kDecode)));
+    ASSERT_EQ(out.size(), 400u);
+    for (int place = 0; place < 8; ++place) EXPECT_EQ(out[size_t(place) * 50], kCook4By2Order[place]) << place;
+}
 
 TEST_F(AudioDecodeTest, ASyncFlagRestartsTheSuperBlockAndSetsTheTime) {
     Handle handle = Open(fourcc::A14_4, 4, 100, 0, u"14_4.dll");

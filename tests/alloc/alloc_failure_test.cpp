@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "codeclib/platform_fake.h"
@@ -21,9 +20,8 @@ namespace {
 
 using allocsweep::CreateCase;
 using allocsweep::DecodesSomething;
+using allocsweep::kMaxAllocations;
 using allocsweep::Packet;
-
-constexpr uint32_t kMaxAllocations = 1000;
 
 void ExpectNothingHeld(const char* when, uint32_t n) {
     EXPECT_EQ(allocstandins::LiveVideoInstances(), 0) << when << ", allocation " << n;

@@ -12,8 +12,6 @@
 namespace allocsweep {
 namespace {
 
-constexpr uint32_t kMaxAllocations = 1000;
-
 void PutBE(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width) {
     for (int i = 0; i < width; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * (width - 1 - i)));
 }

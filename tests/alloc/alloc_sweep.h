@@ -15,6 +15,9 @@
 
 namespace allocsweep {
 
+// How far a sweep goes before it counts as never getting through.
+constexpr uint32_t kMaxAllocations = 1000;
+
 struct CreateCase {
     const char* name;
     int32_t kind;

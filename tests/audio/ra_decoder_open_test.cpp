@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "codeclib/codec_library_search.h"
@@ -100,10 +101,13 @@ TEST_F(AudioOpenTest, ALibraryNameLongerThanItsBufferGivesNoFolder) {
     ASSERT_GT(path.size(), 260u);
     root.SetFolder(kRealNetworksCodecsKey, inner.Path());
     // The test's own load configures the stand-in, as UseStandin does for a short path.
-    const platform::Module own = platform::LoadLibraryFullPath(path.c_str());
+    struct Unload {
+        void operator()(void* module) const { platform::UnloadModule(module); }
+    };
+    const std::unique_ptr<void, Unload> own(platform::LoadLibraryFullPath(path.c_str()));
     ASSERT_NE(own, nullptr) << "the loader refused the long path";
     using ConfigureFn = void(RM_STDCALL*)(const audiostandin::Settings*);
-    const auto configure = reinterpret_cast<ConfigureFn>(platform::FindExport(own, "StandinConfigure"));
+    const auto configure = reinterpret_cast<ConfigureFn>(platform::FindExport(own.get(), "StandinConfigure"));
     ASSERT_NE(configure, nullptr);
     configure(&settings);
 
@@ -112,7 +116,6 @@ TEST_F(AudioOpenTest, ALibraryNameLongerThanItsBufferGivesNoFolder) {
     EXPECT_EQ(std::string(access.begin(), access.end()), std::string("DT_Codecs=", 11));
     const std::vector<uint8_t> open2 = RecordOf(Calls(op::kOpenCodec2).at(0));
     EXPECT_EQ(std::string(open2.begin(), open2.end()), std::string(1, '\0'));
-    platform::UnloadModule(own);
 }
 
 struct VariantCase {

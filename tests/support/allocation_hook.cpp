@@ -5,7 +5,7 @@
 
 namespace {
 
-// One window per thread at a time; its state lives here, so a window costs the test nothing.
+// One window per thread at a time. Its state lives here, so that opening one allocates nothing.
 struct WindowState {
     bool open = false;
     bool refuseAll = false;

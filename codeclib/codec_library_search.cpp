@@ -2,7 +2,7 @@
 
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
-#include "codeclib/unique_handle.h"
+#include "codeclib/platform_handles.h"
 
 const char16_t kRealNetworksCodecsKey[] = u"Software\\RealNetworks\\Preferences\\DT_Codecs";
 const char16_t kHelixCodecsKey[] = u"Helix\\HelixSDK\\10.0\\Preferences\\DT_Codecs";
@@ -11,13 +11,6 @@ static_assert(sizeof(kCommonCodecsFolder) / sizeof(char16_t) == 40, "39 units an
 static_assert(kSearchBufferUnits + 1 + 16 < CodecPath::kCapacity, "a folder and a file name fit a path");
 
 namespace {
-
-struct KeyTraits {
-    using Handle = platform::RegistryKey;
-    static Handle Empty() { return nullptr; }
-    static void Close(Handle key) { platform::CloseKey(key); }
-};
-using UniqueKey = UniqueHandle<KeyTraits>;
 
 bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
@@ -56,7 +49,7 @@ bool IsAbsoluteFolder(std::u16string_view folder) {
 }
 
 CodecPath ReadCodecFolder(const char16_t* keyPath) {
-    UniqueKey key;
+    platform::UniqueRegistryKey key;
     if (platform::OpenClassesRootKey(keyPath, key.put()) != 0 || !key) return {};
     char16_t buffer[kSearchBufferUnits] = {};
     uint32_t count = kSearchBufferUnits;

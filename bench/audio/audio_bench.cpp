@@ -1,6 +1,12 @@
 // Super-block assembly plus de-interleaving, as Decode does it for COOK, ATRC and SIPR, against
-// memcpy of the same super-block bytes in the same run. Prints MB/s of super-block bytes and
-// the ratio to memcpy. Repeats come from RMVB_BENCH_MS (milliseconds per figure, default 300).
+// memcpy of the same super-block bytes in the same run. Every round times every case's two
+// methods once, round-robin (the order of the two alternating from round to round), so that a
+// drift of the machine's speed reaches both sides of a ratio alike; the figures are the medians
+// over the rounds, with the spread of the ratio (quartiles, then the extremes), and the target
+// verdict is on the median. Before timing, each case's output is checked: SIPR against the
+// unit-by-unit reference, COOK and ATRC against the sub-packet order.
+// RMVB_BENCH_ROUNDS (default 41) rounds; RMVB_BENCH_MS (default 200) milliseconds per method
+// and case over all rounds.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -25,6 +31,7 @@ struct BenchCase {
     int32_t rows;
     int32_t frameSize;
     int32_t subPacketSize;
+    double target;  // at most this many times memcpy's time
 };
 
 // The packets of one super-block, the assembly buffer of twice its size, and a sink the
@@ -64,47 +71,125 @@ void CopySuperBlock(const BenchCase&, Stream& s) {
     s.sink += s.buffer[s.sink % uint32_t(s.superBlockSize)];
 }
 
-// Best of five runs, each about budget / 5 long: super-block bytes per second in MB/s.
-template <typename Work>
-double MeasureMBps(const BenchCase& c, Stream& s, double budgetMs, Work work) {
-    double best = 0.0;
-    for (int run = 0; run < 5; ++run) {
-        uint64_t iterations = 0;
-        const Clock::time_point begin = Clock::now();
-        double elapsed = 0.0;
-        do {
-            for (int i = 0; i < 256; ++i) work(c, s);
-            iterations += 256;
-            elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-        } while (elapsed * 1000.0 < budgetMs / 5);
-        best = std::max(best, double(iterations) * s.superBlockSize / elapsed / 1e6);
+using Work = void (*)(const BenchCase&, Stream&);
+
+// The path's output against what it must be: SIPR's unit-by-unit reference; for sub-packets,
+// output sub-packet j * h + place holds received sub-packet (row, j) with the even rows first.
+bool OutputIsRight(const BenchCase& c, Stream& s) {
+    AssembleAndReorder(c, s);
+    const size_t size = size_t(s.superBlockSize);
+    if (c.reorder == Reorder::kSiprNibbles) {
+        std::vector<uint8_t> reference = s.packets;
+        ReorderSiprNibblesByUnit(reference.data(), s.superBlockSize);
+        return std::equal(reference.begin(), reference.end(), s.buffer.begin());
     }
-    return best;
+    const size_t step = size_t(c.subPacketSize), n = size_t(c.frameSize / c.subPacketSize), h = size_t(c.rows);
+    size_t place = 0;
+    for (size_t j = 0; j < n; ++j)
+        for (size_t parity = 0; parity < 2; ++parity)
+            for (size_t r = parity; r < h; r += 2, ++place)
+                if (std::memcmp(&s.buffer[size + place * step], &s.packets[(r * n + j) * step], step) != 0) return false;
+    return true;
+}
+
+struct Method {
+    Work work;
+    uint64_t iterations = 1;      // per batch
+    std::vector<double> seconds;  // per iteration, one figure per round
+};
+
+double TimeBatch(const BenchCase& c, Stream& s, Method& m) {
+    const Clock::time_point begin = Clock::now();
+    for (uint64_t i = 0; i < m.iterations; ++i) m.work(c, s);
+    return std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+// Iterations for a batch of about batchSeconds.
+void Calibrate(const BenchCase& c, Stream& s, Method& m, double batchSeconds) {
+    m.iterations = 16;
+    for (;;) {
+        const double elapsed = TimeBatch(c, s, m);
+        if (elapsed >= batchSeconds / 4 || m.iterations > (uint64_t(1) << 40)) {
+            m.iterations = std::max<uint64_t>(1, uint64_t(double(m.iterations) * batchSeconds / std::max(elapsed, 1e-9)));
+            return;
+        }
+        m.iterations *= 4;
+    }
+}
+
+double Quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const double at = q * double(values.size() - 1);
+    const size_t low = size_t(at);
+    const size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (at - double(low));
+}
+
+double EnvNumber(const char* name, double fallback, double least) {
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != 0 ? std::max(least, std::atof(text)) : fallback;
 }
 
 }  // namespace
 
 int main() {
-    const char* budgetText = std::getenv("RMVB_BENCH_MS");
-    const double budgetMs = budgetText != nullptr ? std::max(10.0, std::atof(budgetText)) : 300.0;
+    const int rounds = int(EnvNumber("RMVB_BENCH_ROUNDS", 41, 3));
+    const double budgetMs = EnvNumber("RMVB_BENCH_MS", 200, 10);
     const BenchCase cases[] = {
-        {"COOK 16 x 372, sub-packets of 93", Reorder::kSubPackets, 16, 372, 93},
-        {"ATRC 16 x 372, sub-packets of 93", Reorder::kSubPackets, 16, 372, 93},
-        {"SIPR 96 x 40", Reorder::kSiprNibbles, 96, 40, 0},
+        {"COOK 16 x 372, sub-packets of 93", Reorder::kSubPackets, 16, 372, 93, 3.0},
+        {"ATRC 16 x 384, sub-packets of 96", Reorder::kSubPackets, 16, 384, 96, 3.0},
+        {"SIPR 96 x 40 (b 80, bytes)", Reorder::kSiprNibbles, 96, 40, 0, 10.0},
+        {"SIPR 6 x 160 (b 20, bytes)", Reorder::kSiprNibbles, 6, 160, 0, 10.0},
+        {"SIPR 6 x 152 (b 19, nibbles)", Reorder::kSiprNibbles, 6, 152, 0, 10.0},
+        {"SIPR 6 x 232 (b 29, nibbles)", Reorder::kSiprNibbles, 6, 232, 0, 10.0},
+        {"SIPR 6 x 296 (b 37, nibbles)", Reorder::kSiprNibbles, 6, 296, 0, 10.0},
     };
-    const double targets[] = {3.0, 3.0, 10.0};
-    std::printf("%-34s %12s %12s %8s %8s\n", "super-block", "path MB/s", "memcpy MB/s", "ratio", "target");
+    constexpr size_t kCases = sizeof(cases) / sizeof(cases[0]);
+    const double batchSeconds = budgetMs / 1000.0 / rounds;
+
+    std::vector<Stream> streams;
+    std::vector<Method> paths(kCases), copies(kCases);
+    bool allRight = true;
+    for (size_t i = 0; i < kCases; ++i) {
+        streams.emplace_back(cases[i]);
+        paths[i].work = AssembleAndReorder;
+        copies[i].work = CopySuperBlock;
+        if (!OutputIsRight(cases[i], streams[i])) {
+            std::printf("%s: OUTPUT WRONG\n", cases[i].name);
+            allRight = false;
+        }
+        Calibrate(cases[i], streams[i], paths[i], batchSeconds);
+        Calibrate(cases[i], streams[i], copies[i], batchSeconds);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < kCases; ++i) {
+            Method* order[2] = {&paths[i], &copies[i]};
+            if (round % 2 != 0) std::swap(order[0], order[1]);
+            for (Method* m : order) m->seconds.push_back(TimeBatch(cases[i], streams[i], *m) / double(m->iterations));
+        }
+    }
+
+    std::printf("%d rounds, medians; ratio = path time / memcpy time of the same bytes\n", rounds);
+    std::printf("%-34s %10s %11s %7s %15s %15s %7s\n", "super-block", "path MB/s", "memcpy MB/s", "ratio",
+                "quartiles", "range", "target");
     uint32_t sink = 0;
     bool allMet = true;
-    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        Stream stream(cases[i]);
-        const double copy = MeasureMBps(cases[i], stream, budgetMs, CopySuperBlock);
-        const double path = MeasureMBps(cases[i], stream, budgetMs, AssembleAndReorder);
-        const double ratio = copy / path;
-        allMet = allMet && ratio <= targets[i];
-        std::printf("%-34s %12.0f %12.0f %7.2fx %7.0fx\n", cases[i].name, path, copy, ratio, targets[i]);
-        sink += stream.sink;
+    for (size_t i = 0; i < kCases; ++i) {
+        std::vector<double> ratios;
+        for (int r = 0; r < rounds; ++r) ratios.push_back(paths[i].seconds[size_t(r)] / copies[i].seconds[size_t(r)]);
+        const double bytes = double(streams[i].superBlockSize);
+        const double ratio = Quantile(ratios, 0.5);
+        const bool met = ratio <= cases[i].target;
+        allMet = allMet && met;
+        char quartiles[32], range[32];
+        std::snprintf(quartiles, sizeof quartiles, "%.2f-%.2f", Quantile(ratios, 0.25), Quantile(ratios, 0.75));
+        std::snprintf(range, sizeof range, "%.2f-%.2f", Quantile(ratios, 0.0), Quantile(ratios, 1.0));
+        std::printf("%-34s %10.0f %11.0f %6.2fx %15s %15s %6.0fx%s\n", cases[i].name,
+                    bytes / Quantile(paths[i].seconds, 0.5) / 1e6, bytes / Quantile(copies[i].seconds, 0.5) / 1e6,
+                    ratio, quartiles, range, cases[i].target, met ? "" : " missed");
+        sink += streams[i].sink;
     }
-    std::printf("%s (sink %u)\n", allMet ? "all within target" : "TARGET MISSED", sink);
-    return 0;
+    std::printf("%s%s (sink %u)\n", allMet ? "all medians within target" : "TARGET MISSED",
+                allRight ? "" : ", OUTPUT WRONG", sink);
+    return allRight ? 0 : 1;
 }

@@ -11,7 +11,7 @@
 
 #include "audio/audio_stream_header.h"
 #include "tests/audio/audio_header_builder.h"
-#include "tests/video/guarded_bytes.h"
+#include "tests/support/guarded_bytes.h"
 
 namespace {
 

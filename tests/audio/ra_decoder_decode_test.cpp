@@ -7,10 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "audio/sipr_nibbles.h"
-#include "audio/subpacket_deinterleave.h"
-#include "tests/audio/alloc_counter.h"
+#include "tests/audio/audio_orders.h"
 #include "tests/audio/audio_standin_fixture.h"
+#include "tests/support/allocation_hook.h"
 
 using audiostandin::Call;
 namespace op = audiostandin;
@@ -37,6 +36,19 @@ std::vector<std::vector<uint8_t>> Split(const std::vector<uint8_t>& bytes, size_
     for (size_t at = 0; at + frame <= bytes.size(); at += frame)
         frames.emplace_back(bytes.begin() + at, bytes.begin() + at + frame);
     return frames;
+}
+
+// Unit i of the result is unit order[i] of bytes (units of unitBytes); the rest as it is.
+std::vector<uint8_t> Reordered(const std::vector<uint8_t>& bytes, size_t unitBytes, const std::vector<int>& order) {
+    std::vector<uint8_t> result = bytes;
+    for (size_t i = 0; i < order.size(); ++i)
+        std::memcpy(&result[i * unitBytes], &bytes[size_t(order[i]) * unitBytes], unitBytes);
+    return result;
+}
+
+template <typename T, size_t N>
+std::vector<int> OrderOf(const T (&order)[N]) {
+    return std::vector<int>(order, order + N);
 }
 
 class AudioDecodeTest : public AudioStandinTest {
@@ -89,6 +101,9 @@ TEST_F(AudioDecodeTest, NothingIsOfferedUntilTheSuperBlockIsComplete) {
     }
 }
 
+// Output unit i holds received unit order[i], units of unitBytes; bytes behind the last unit
+// come as received. An empty order: the whole super-block as received. The range is the
+// reordered copy behind the received super-block (secondHalf) or the received one.
 struct OrderCase {
     const char* name;
     uint32_t fourcc;
@@ -96,6 +111,26 @@ struct OrderCase {
     uint16_t h;
     int32_t frame;
     uint16_t s;
+    size_t unitBytes;
+    std::vector<int> order;
+    bool secondHalf;
+};
+
+const std::vector<OrderCase> kOrderCases = {
+    {"COOK 4 x 100 by 50", fourcc::COOK, u"COOK.dll", 4, 100, 50, 50, OrderOf(kCook4By2Order), true},
+    {"ATRC 3 x 60, n = 1", fourcc::ATRC, u"ATRC.dll", 3, 60, 60, 60, {0, 2, 1}, true},
+    // 16 x 372: an assembly buffer of 11904 bytes
+    {"COOK 16 x 372 by 93", fourcc::COOK, u"COOK.dll", 16, 372, 93, 93, OrderOf(kCook16By4Order), true},
+    {"COOK with sub-packet size 0", fourcc::COOK, u"COOK.dll", 4, 100, 0, 0, {}, false},
+    // b = 2: blocks of one byte.
+    {"SIPR 96 bytes", fourcc::SIPR, u"SIPR.dll", 2, 48, 10, 1, OrderOf(kSiprBlockOrder), false},
+    // b = 2, and the last 4 bytes stay.
+    {"SIPR 100 bytes", fourcc::SIPR, u"SIPR.dll", 4, 25, 0, 1, OrderOf(kSiprBlockOrder), false},
+    // b = 80: blocks of 40 bytes.
+    {"SIPR 3840 bytes", fourcc::SIPR, u"SIPR.dll", 96, 40, 0, 40, OrderOf(kSiprBlockOrder), false},
+    {"14_4 unchanged", fourcc::A14_4, u"14_4.dll", 3, 20, 10, 0, {}, false},
+    {"28_8 unchanged", fourcc::A28_8, u"28_8.dll", 3, 20, 10, 0, {}, false},
+    {"DNET unchanged", fourcc::DNET, u"DNET.dll", 3, 20, 10, 0, {}, false},
 };
 
 class AudioOrderTest : public AudioDecodeTest, public ::testing::WithParamInterface<OrderCase> {};
@@ -107,28 +142,41 @@ TEST_P(AudioOrderTest, FramesComeOutInTheStreamsOrder) {
     const std::vector<uint8_t> fed = FeedSuperBlock(handle.get(), c.h, c.frame);
     const std::vector<AudioBlock> blocks = Drain(handle.get());
     EXPECT_EQ(blocks.size(), size_t(c.h)) << c.name;
-
-    std::vector<uint8_t> expected(fed.size(), 0);
-    if ((c.fourcc == fourcc::COOK || c.fourcc == fourcc::ATRC) && c.s > 0) {
-        DeinterleaveSubPackets(fed.data(), expected.data(), c.h, c.frame, c.s);
-    } else {
-        expected = fed;
-        if (c.fourcc == fourcc::SIPR) ReorderSiprNibbles(expected.data(), int32_t(expected.size()));
-    }
-    EXPECT_EQ(FramesOf(Calls(op::kDecode)), Split(expected, size_t(c.frame))) << c.name;
+    EXPECT_EQ(FramesOf(Calls(op::kDecode)), Split(Reordered(fed, c.unitBytes, c.order), size_t(c.frame))) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AudioOrderTest,
-                         ::testing::Values(OrderCase{"COOK 4 x 100 by 50", fourcc::COOK, u"COOK.dll", 4, 100, 50},
-                                           OrderCase{"ATRC 3 x 60, n = 1", fourcc::ATRC, u"ATRC.dll", 3, 60, 60},
-                                           OrderCase{"COOK 16 x 372 by 93", fourcc::COOK, u"COOK.dll", 16, 372, 93},
-                                           OrderCase{"COOK with sub-packet size 0", fourcc::COOK, u"COOK.dll", 4, 100, 0},
-                                           OrderCase{"SIPR 96 bytes", fourcc::SIPR, u"SIPR.dll", 2, 48, 10},
-                                           OrderCase{"SIPR 100 bytes", fourcc::SIPR, u"SIPR.dll", 4, 25, 0},
-                                           OrderCase{"SIPR 3840 bytes", fourcc::SIPR, u"SIPR.dll", 96, 40, 0},
-                                           OrderCase{"14_4 unchanged", fourcc::A14_4, u"14_4.dll", 3, 20, 10},
-                                           OrderCase{"28_8 unchanged", fourcc::A28_8, u"28_8.dll", 3, 20, 10},
-                                           OrderCase{"DNET unchanged", fourcc::DNET, u"DNET.dll", 3, 20, 10}));
+// Open's allocations are recorded; the assembly buffer is the one the frames lie in.
+TEST_P(AudioOrderTest, TheBufferHoldsTwoSuperBlocksAndTheFramesLieInTheirHalf) {
+    const OrderCase& c = GetParam();
+    UseStandin(u"audio_standin_full.dll", c.file);
+    const std::vector<uint8_t> header = GeometryHeader(c.h, c.frame, c.s);
+    std::vector<testalloc::Allocation> made;
+    testalloc::Window window;
+    Handle handle = Create(AudioFormat(c.fourcc), header);
+    window.Close();
+    for (size_t i = 0; i < window.Recorded(); ++i) made.push_back(window.At(i));
+    ASSERT_TRUE(handle);
+    ClearLog();
+    FeedSuperBlock(handle.get(), c.h, c.frame);
+    Drain(handle.get());
+    const std::vector<Call> decodes = Calls(op::kDecode);
+    ASSERT_EQ(decodes.size(), size_t(c.h)) << c.name;
+    // The last allocation holding the first frame: one made before it may have been freed and
+    // its memory reused, one made after it cannot overlap it.
+    const auto first = reinterpret_cast<const uint8_t*>(decodes[0].args[1]);
+    const auto buffer = std::find_if(made.rbegin(), made.rend(), [first](const testalloc::Allocation& a) {
+        const auto* start = static_cast<const uint8_t*>(a.address);
+        return start != nullptr && first >= start && first < start + a.size;
+    });
+    ASSERT_NE(buffer, made.rend()) << c.name << ": the frames lie in no buffer Open obtained";
+    const size_t superBlock = size_t(c.h) * size_t(c.frame);
+    EXPECT_EQ(buffer->size, 2 * superBlock) << c.name;
+    const auto* range = static_cast<const uint8_t*>(buffer->address) + (c.secondHalf ? superBlock : 0);
+    for (size_t i = 0; i < decodes.size(); ++i)
+        EXPECT_EQ(decodes[i].args[1], reinterpret_cast<uintptr_t>(range + i * size_t(c.frame))) << c.name << ", frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioOrderTest, ::testing::ValuesIn(kOrderCases));
 
 TEST_F(AudioDecodeTest, CookOutputHoldsTheSubPacketsInTheirOrder) {
     // h = 4, frame 100, sub-packets of 50: the output holds received sub-packets 0 4 2 6 1 5 3 7.
@@ -143,8 +191,7 @@ TEST_F(AudioDecodeTest, CookOutputHoldsTheSubPacketsInTheirOrder) {
     Drain(handle.get());
     const std::vector<uint8_t> out = Concat(FramesOf(Calls(op::kDecode)));
     ASSERT_EQ(out.size(), 400u);
-    const int order[] = {0, 4, 2, 6, 1, 5, 3, 7};
-    for (int place = 0; place < 8; ++place) EXPECT_EQ(out[size_t(place) * 50], order[place]) << place;
+    for (int place = 0; place < 8; ++place) EXPECT_EQ(out[size_t(place) * 50], kCook4By2Order[place]) << place;
 }
 
 TEST_F(AudioDecodeTest, ASyncFlagRestartsTheSuperBlockAndSetsTheTime) {
@@ -192,9 +239,7 @@ TEST_F(AudioDecodeTest, APacketLargerThanTheRoomIsCutToWhatFits) {
     EXPECT_EQ(Drain(handle.get()).size(), 4u);
     std::vector<uint8_t> received = first;
     received.insert(received.end(), big.begin(), big.begin() + 300);
-    std::vector<uint8_t> expected(400);
-    DeinterleaveSubPackets(received.data(), expected.data(), 4, 100, 50);
-    EXPECT_EQ(Concat(FramesOf(Calls(op::kDecode))), expected);
+    EXPECT_EQ(Concat(FramesOf(Calls(op::kDecode))), Reordered(received, 50, OrderOf(kCook4By2Order)));
     // The stream goes on normally.
     ClearLog();
     FeedSuperBlock(handle.get(), 4, 100);
@@ -263,6 +308,34 @@ TEST_P(AudioAacFourccTest, EveryPacketIsOneFrameWithItsOwnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fourccs, AudioAacFourccTest, ::testing::Values(fourcc::RAAC, fourcc::RACP));
+
+// What each packet obtains: nothing while it fits, else one buffer of twice the packet or
+// 10240 bytes. Open leaves a buffer of 0 bytes, and so does Flush.
+TEST_F(AudioAacTest, TheBufferGrowsOnlyForALargerPacketToTwiceItOr10240) {
+    Handle handle = OpenAac();
+    ASSERT_TRUE(handle);
+    const struct {
+        int32_t bytes;
+        bool flushFirst;
+        int32_t obtained;  // 0: no allocation
+    } steps[] = {{0, false, 0},     {1, false, 10240}, {10240, false, 0},  {10241, false, 20482},
+                 {20482, false, 0}, {100, false, 0},   {5120, true, 10240}, {5121, true, 10242}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.bytes) + (step.flushFirst ? " after a flush" : ""));
+        if (step.flushFirst) FlushDecoder(handle.get());
+        const std::vector<uint8_t> packet = Bytes(size_t(step.bytes), uint8_t(step.bytes));
+        testalloc::Window window;
+        const int32_t consumed = Feed(handle.get(), packet);
+        window.Close();
+        EXPECT_EQ(consumed, step.bytes);
+        std::vector<size_t> sizes;
+        for (size_t i = 0; i < window.Recorded(); ++i) sizes.push_back(window.At(i).size);
+        EXPECT_EQ(sizes, step.obtained != 0 ? std::vector<size_t>{size_t(step.obtained)} : std::vector<size_t>{});
+        if (step.bytes == 0) continue;
+        ASSERT_NE(Output(handle.get()), nullptr);
+        EXPECT_EQ(Calls(op::kDecode).back().args[2], uint32_t(step.bytes));
+    }
+}
 
 TEST_F(AudioAacTest, ARejectedPacketGivesNull) {
     settings.rejectCalls = 1;
@@ -463,12 +536,12 @@ TEST_F(AudioDecodeTest, HeaderStreamsAllocateNothingWhileDecoding) {
     for (int r = 0; r < 16; ++r) rows.push_back(Bytes(372, uint8_t(r)));
     size_t blocks = 0;
     {
-        const AllocationCount count;
+        const testalloc::Window window;
         for (int round = 0; round < 2; ++round) {
             for (const auto& row : rows) Feed(handle.get(), row, 0, 0);
             while (Output(handle.get()) != nullptr) ++blocks;
         }
-        EXPECT_EQ(count.Allocations(), 0u);
+        EXPECT_EQ(window.Count(), 0u);
     }
     EXPECT_EQ(blocks, 32u);
 }
@@ -478,11 +551,11 @@ TEST_F(AudioAacTest, OutputAllocatesNothing) {
     ASSERT_TRUE(handle);
     Feed(handle.get(), Bytes(3000));
     const std::vector<uint8_t> next = Bytes(5000);
-    const AllocationCount count;
+    const testalloc::Window window;
     EXPECT_NE(Output(handle.get()), nullptr);
     EXPECT_EQ(Output(handle.get()), nullptr);
     // A packet that fits the buffer obtained before allocates nothing either.
     Feed(handle.get(), next);
     EXPECT_NE(Output(handle.get()), nullptr);
-    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_EQ(window.Count(), 0u);
 }

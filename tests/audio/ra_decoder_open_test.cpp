@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "codeclib/codec_library_search.h"
+#include "codeclib/platform_handles.h"
 #include "tests/audio/audio_standin_fixture.h"
-#include "tests/video/guarded_bytes.h"
+#include "tests/support/guarded_bytes.h"
 
 using audiostandin::Call;
 namespace op = audiostandin;
@@ -89,6 +91,29 @@ TEST_F(AudioOpenTest, TheFolderTextAndAccessPathEndInABackslash) {
     EXPECT_EQ(std::string(access.begin(), access.end()), "DT_Codecs=" + folderText + std::string(1, '\0'));
     const std::vector<uint8_t> open2 = RecordOf(Calls(op::kOpenCodec2).at(0));
     EXPECT_EQ(std::string(open2.begin(), open2.end()), folderText + std::string(1, '\0'));
+}
+
+TEST_F(AudioOpenTest, ALibraryNameLongerThanItsBufferGivesNoFolder) {
+    // Two nested folders take the library's full name past the 260 characters it is read into;
+    // the name cut there would give the folder of some other path.
+    const testenv::ScopedFolder outer(folder.Path() + std::u16string(150, u'a') + u"\\");
+    const testenv::ScopedFolder inner(outer.Path() + std::u16string(150, u'b') + u"\\");
+    const std::u16string path = inner.Place(u"COOK.dll", u"audio_standin_full.dll");
+    ASSERT_GT(path.size(), 260u);
+    root.SetFolder(kRealNetworksCodecsKey, inner.Path());
+    // The test's own load configures the stand-in, as UseStandin does for a short path.
+    const platform::UniqueModule own(platform::LoadLibraryFullPath(path.c_str()));
+    ASSERT_TRUE(own) << "the loader refused the long path";
+    using ConfigureFn = void(RM_STDCALL*)(const audiostandin::Settings*);
+    const auto configure = reinterpret_cast<ConfigureFn>(platform::FindExport(own.get(), "StandinConfigure"));
+    ASSERT_NE(configure, nullptr);
+    configure(&settings);
+
+    EXPECT_TRUE(Create(AudioFormat(fourcc::COOK), kCookHeader));
+    const std::vector<uint8_t> access = RecordOf(Calls(op::kSetDLLAccessPath).at(0));
+    EXPECT_EQ(std::string(access.begin(), access.end()), std::string("DT_Codecs=", 11));
+    const std::vector<uint8_t> open2 = RecordOf(Calls(op::kOpenCodec2).at(0));
+    EXPECT_EQ(std::string(open2.begin(), open2.end()), std::string(1, '\0'));
 }
 
 struct VariantCase {

@@ -1,11 +1,12 @@
-// The SIPR nibble-block swaps: fixed cases from the block table, and the byte path against the
-// unit-by-unit reference over a table of sizes.
+// The SIPR nibble-block swaps: fixed cases from the block table, and over a table of sizes the
+// shipped path against the unit-by-unit reference and the block order written out by hand.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "audio/sipr_nibbles.h"
+#include "tests/audio/audio_orders.h"
 
 namespace {
 
@@ -20,15 +21,11 @@ std::vector<uint8_t> Counting(size_t count, uint8_t seed = 0) {
 }
 
 TEST(SiprNibblesTest, NinetySixBytesSwapWholeBytes) {
+    // b = 2: every block is one byte, and the output is the block order itself.
     std::vector<uint8_t> data(96);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i);
     ReorderSiprNibbles(data.data(), 96);
-    const struct {
-        size_t at;
-        uint8_t value;
-    } expected[] = {{0, 63}, {63, 0}, {1, 22}, {22, 1}, {3, 90}, {90, 3}, {77, 80}, {80, 77},
-                    {55, 95}, {95, 55}, {4, 4}, {6, 6}, {11, 11}, {60, 60}};
-    for (const auto& e : expected) EXPECT_EQ(data[e.at], e.value) << "byte " << e.at;
+    for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(data[i], kSiprBlockOrder[i]) << "byte " << i;
 }
 
 TEST(SiprNibblesTest, FortyEightBytesSwapSingleUnits) {
@@ -60,9 +57,22 @@ TEST(SiprNibblesTest, BelowFortyEightBytesNothingMoves) {
     ReorderSiprNibbles(nullptr, 0);
 }
 
+uint8_t Unit(const std::vector<uint8_t>& bytes, size_t m) { return (m & 1) ? bytes[m / 2] >> 4 : bytes[m / 2] & 0x0F; }
+
+// Every unit of output block x is the same unit of received block kSiprBlockOrder[x]; the units
+// behind block 95 and the bytes behind the super-block are as received.
+void ExpectBlockOrder(const std::vector<uint8_t>& received, const std::vector<uint8_t>& output, int32_t size) {
+    const size_t b = size_t(2 * size / 96);
+    for (size_t x = 0; x < 96; ++x)
+        for (size_t i = 0; i < b; ++i)
+            ASSERT_EQ(Unit(output, x * b + i), Unit(received, kSiprBlockOrder[x] * b + i))
+                << "block " << x << " unit " << i;
+    for (size_t m = 96 * b; m < 2 * received.size(); ++m) ASSERT_EQ(Unit(output, m), Unit(received, m)) << "unit " << m;
+}
+
 class SiprPathTest : public ::testing::TestWithParam<int32_t> {};
 
-TEST_P(SiprPathTest, BytePathMatchesTheUnitReferenceAndUndoesItself) {
+TEST_P(SiprPathTest, MatchesTheUnitReferenceAndTheBlockOrderAndUndoesItself) {
     const int32_t size = GetParam();
     // One guard byte behind catches a write past the super-block.
     std::vector<uint8_t> fast = Counting(size_t(size) + 1, uint8_t(size));
@@ -71,12 +81,17 @@ TEST_P(SiprPathTest, BytePathMatchesTheUnitReferenceAndUndoesItself) {
     ReorderSiprNibbles(fast.data(), size);
     ReorderSiprNibblesByUnit(reference.data(), size);
     EXPECT_EQ(fast, reference);
+    ExpectBlockOrder(original, fast, size);
     EXPECT_EQ(fast.back(), original.back());
     // The pairs are disjoint, so the pass is its own inverse.
     ReorderSiprNibbles(fast.data(), size);
     EXPECT_EQ(fast, original);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SiprPathTest, ::testing::Values(48, 49, 95, 96, 97, 100, 144, 192, 240, 1000, 3840, 3841));
+// b from 1 to 80: 16-byte windows for b up to 31 (the byte paths near the end of the
+// super-block), half-byte shifts in longer blocks for odd b from 33, whole bytes for even b.
+INSTANTIATE_TEST_SUITE_P(Sizes, SiprPathTest,
+                         ::testing::Values(48, 49, 95, 96, 97, 100, 144, 192, 240, 912, 1000, 1392, 1440, 1488,
+                                           1536, 1584, 1776, 3024, 3120, 3840, 3841));
 
 }  // namespace

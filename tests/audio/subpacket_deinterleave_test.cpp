@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/subpacket_deinterleave.h"
+#include "tests/audio/audio_orders.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DeinterleaveCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DeinterleaveTest, CookGeometryIsAPermutation) {
-    // 16 rows of 372 bytes in sub-packets of 93: every output place gets exactly one sub-packet.
+    // 16 rows of 372 bytes in sub-packets of 93: every output place gets exactly one sub-packet,
+    // in the order written out in audio_orders.h.
     const int32_t h = 16, frame = 372, s = 93, n = frame / s;
     std::vector<uint8_t> in(size_t(h) * frame), out(in.size(), kUnwritten);
     for (int32_t k = 0; k < h * n; ++k)
@@ -68,7 +70,8 @@ TEST(DeinterleaveTest, CookGeometryIsAPermutation) {
         const uint8_t k = out[size_t(place) * s];
         ASSERT_LT(k, h * n);
         ++seen[k];
-        EXPECT_EQ(DeinterleavedIndex(k, h, n), place);
+        EXPECT_EQ(k, kCook16By4Order[place]) << "place " << place;
+        for (int32_t b = 1; b < s; ++b) ASSERT_EQ(out[size_t(place) * s + b], k) << "place " << place;
     }
     for (int count : seen) EXPECT_EQ(count, 1);
 }

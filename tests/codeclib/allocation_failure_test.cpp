@@ -2,50 +2,16 @@
 // given: otherwise the library would stay loaded with nothing left to give it back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
+#include "tests/support/allocation_hook.h"
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
 namespace {
-thread_local bool failAllocations = false;
-}  // namespace
-
-// Every allocation of this program goes through here; while failAllocations is set on a
-// thread, that thread's allocations fail.
-void* operator new(std::size_t size) {
-    if (failAllocations) throw std::bad_alloc();
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-
-// The plug-in allocates with the nothrow forms; they must come here too (the sanitizers'
-// runtime has nothrow forms of its own that would not).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (failAllocations) return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (failAllocations) return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-
-namespace {
-
-class FailingAllocations {
-public:
-    FailingAllocations() { failAllocations = true; }
-    ~FailingAllocations() { failAllocations = false; }
-};
 
 TEST(EntryAllocation, FailureUndoesTheLoadAndGivesNone) {
     testenv::TempFolder folder;
@@ -56,7 +22,7 @@ TEST(EntryAllocation, FailureUndoesTheLoadAndGivesNone) {
     CodecLibraryCache cache;
     platform::Module kept = nullptr;
     {
-        FailingAllocations failing;
+        const testalloc::Window failing = testalloc::Window::RefusingAll();
         kept = KeepLoadedLibrary(cache, CodecPath(path), module);
     }
     EXPECT_EQ(kept, nullptr);
@@ -87,7 +53,7 @@ TEST(EntryAllocation, SearchWithoutMemoryGivesNone) {
     testenv::ExeFolderCopy copy(name, u"generic_standin_a.dll");
     platform::Module module = nullptr;
     {
-        FailingAllocations failing;
+        const testalloc::Window failing = testalloc::Window::RefusingAll();
         module = LoadCodecLibrary(name.c_str(), u"none.dll");
     }
     EXPECT_EQ(module, nullptr);

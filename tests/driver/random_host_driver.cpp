@@ -4,8 +4,9 @@
 // After every call it checks what the host may rely on (every record has time2 == time, every
 // picture pictureFlag 1 and the declared size, every PCM block a length within its capacity,
 // all of it readable); at the end every stand-in codec library must have been unloaded.
-// Seeded (RMVB_DRIVER_SEED, printed), bounded in calls (RMVB_DRIVER_CALLS) and time
-// (RMVB_DRIVER_SECONDS).
+// Seeded with a fixed default, so that every CI run drives the same calls; another seed comes
+// from the first argument or RMVB_DRIVER_SEED (the seed is printed). Bounded in calls
+// (RMVB_DRIVER_CALLS) and time (RMVB_DRIVER_SECONDS).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -281,8 +282,11 @@ private:
     uint32_t created_ = 0, refused_ = 0, packets_ = 0, flushes_ = 0, releases_ = 0, pictures_ = 0, blocks_ = 0;
 };
 
-int Drive() {
-    const uint32_t seed = EnvNumber("RMVB_DRIVER_SEED", uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
+constexpr uint32_t kDefaultSeed = 20240611;
+
+int Drive(const char* seedArgument) {
+    const uint32_t seed = seedArgument != nullptr ? uint32_t(std::strtoul(seedArgument, nullptr, 0))
+                                                  : EnvNumber("RMVB_DRIVER_SEED", kDefaultSeed);
     const uint32_t calls = EnvNumber("RMVB_DRIVER_CALLS", 20000);
     const uint32_t seconds = EnvNumber("RMVB_DRIVER_SECONDS", 60);
     std::printf("driver: seed %u (RMVB_DRIVER_SEED=%u reproduces this run), at most %u calls in %u s\n", seed, seed,
@@ -319,9 +323,9 @@ int Drive() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     try {
-        return Drive();
+        return Drive(argc > 1 ? argv[1] : nullptr);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "driver: %s\n", error.what());
         return 1;

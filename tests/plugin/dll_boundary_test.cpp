@@ -6,10 +6,15 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "codeclib/codec_library_search.h"
 #include "plugin/decoder_info.h"
 #include "plugin/fourcc.h"
 #include "tests/plugin/stack_call.h"
+#include "tests/standins/video/video_standin_control.h"
+#include "tests/support/codec_test_env.h"
+#include "tests/support/standin_host.h"
 
 namespace {
 
@@ -50,14 +55,44 @@ TEST_F(LoadedPlugin, ExportGivesTheSameCatalogueEveryTime) {
     EXPECT_EQ(std::memcmp(&first[13], &zero, sizeof zero), 0);
 }
 
+// An RV40 header of 64 x 48 (34 bytes, the least a video stream opens with) and a RealAudio
+// header of one row of 32 bytes in sub-packets of 16, without codec data.
+const uint8_t kRv40Header[34] = {0, 0, 0, 34, 'V', 'I', 'D', 'O', 'R', 'V', '4', '0', 0, 64, 0, 48};
+
+std::vector<uint8_t> CookHeader() {
+    std::vector<uint8_t> header(78, 0);
+    header[0] = 0x2E;  // ".ra"
+    header[1] = 0x72;
+    header[2] = 0x61;
+    header[17] = 5;   // version
+    header[27] = 32;  // coded frame size
+    header[41] = 1;   // sub-packet count
+    header[45] = 16;  // sub-packet size
+    return header;
+}
+
 // Every entry point removes exactly its own argument words, on an aligned and on a misaligned
-// stack, through real code paths (a stream whose codec library is not installed here).
+// stack, through real code paths: the RV40 and COOK streams open against stand-in codec
+// libraries (live handles that decode, give output, flush and release), the other rows' streams
+// find no usable codec library (null handles).
 TEST_F(LoadedPlugin, EntryPointsRemoveTheirOwnArgumentsOnAnyStack) {
+    testenv::PrivateClassesRoot root;
+    testenv::TempFolder folder;
+    PlacedStandin video, audio;
+    ASSERT_TRUE(video.Place(root, folder, u"video_standin_rv40.dll", u"drvc.dll"));
+    ASSERT_TRUE(audio.Place(root, folder, u"audio_standin_full.dll", u"COOK.dll"));
+    videostandin::Settings pictures = videostandin::DefaultSettings();
+    pictures.decodedWidth = 64;
+    pictures.decodedHeight = 48;
+    ASSERT_TRUE(video.Configure(pictures));
+    const std::vector<uint8_t> cookHeader = CookHeader();
+
     for (bool misalign : {false, true}) {
         SCOPED_TRACE(misalign ? "misaligned" : "aligned");
         const DecoderInfo* rows = Catalogue(misalign);
         for (int row = 0; row < 13; ++row) {
             const DecoderInfo& info = rows[row];
+            SCOPED_TRACE(row);
             const uint32_t five[5] = {1, 2, 3, 4, 5};
             EXPECT_EQ(CallPushingWords(reinterpret_cast<const void*>(info.ReservedEntry1), five, 5, misalign).bytesLeft, 0);
             EXPECT_EQ(CallPushingWords(reinterpret_cast<const void*>(info.ReservedEntry2), five, 5, misalign).bytesLeft, 0);
@@ -71,23 +106,39 @@ TEST_F(LoadedPlugin, EntryPointsRemoveTheirOwnArgumentsOnAnyStack) {
             format.sampleRate = 8000;
             format.channels = 1;
             format.bitsPerSample = 16;
-            const uint32_t createArgs[2] = {uint32_t(uintptr_t(&format)), 0};
+            const bool live = info.fourcc == fourcc::RV40 || info.fourcc == fourcc::COOK;
+            CodecConfig config{};
+            if (info.fourcc == fourcc::RV40) config = ConfigOf(kRv40Header, int32_t(sizeof kRv40Header));
+            if (info.fourcc == fourcc::COOK) config = ConfigOf(cookHeader);
+            const uint32_t createArgs[2] = {uint32_t(uintptr_t(&format)), live ? uint32_t(uintptr_t(&config)) : 0};
             const StackCall created =
                 CallPushingWords(reinterpret_cast<const void*>(info.CreateDecoder), createArgs, 2, misalign);
             EXPECT_EQ(created.bytesLeft, 0);
-            const uint32_t handle = created.result;  // null without a codec library; the words are the same
+            const uint32_t handle = created.result;
+            EXPECT_EQ(handle != 0, live);
 
+            // One video packet (a single segment) or one whole COOK super-block.
             uint8_t packet[32] = {};
             InputSample sample{};
             sample.buffer = packet;
             sample.dataEnd = sizeof packet;
             const uint32_t decodeArgs[2] = {handle, uint32_t(uintptr_t(&sample))};
-            EXPECT_EQ(CallPushingWords(reinterpret_cast<const void*>(info.DecodeSample), decodeArgs, 2, misalign).bytesLeft, 0);
-            EXPECT_EQ(CallPushingWords(reinterpret_cast<const void*>(info.GetDecodedOutput), &handle, 1, misalign).bytesLeft, 0);
+            const StackCall decoded =
+                CallPushingWords(reinterpret_cast<const void*>(info.DecodeSample), decodeArgs, 2, misalign);
+            EXPECT_EQ(decoded.bytesLeft, 0);
+            EXPECT_EQ(decoded.result, live ? uint32_t(sizeof packet) : 0u);
+            const StackCall output =
+                CallPushingWords(reinterpret_cast<const void*>(info.GetDecodedOutput), &handle, 1, misalign);
+            EXPECT_EQ(output.bytesLeft, 0);
+            EXPECT_EQ(output.result != 0, live) << "a live handle has a picture or a block waiting";
             EXPECT_EQ(CallPushingWords(reinterpret_cast<const void*>(info.FlushDecoder), &handle, 1, misalign).bytesLeft, 0);
             EXPECT_EQ(CallPushingWords(reinterpret_cast<const void*>(info.ReleaseDecoder), &handle, 1, misalign).bytesLeft, 0);
         }
     }
+    video.DropOwnLoad();
+    audio.DropOwnLoad();
+    EXPECT_FALSE(video.Loaded()) << "every live handle gave its library back";
+    EXPECT_FALSE(audio.Loaded());
 }
 
 TEST_F(LoadedPlugin, NullArgumentsGiveNullOrZero) {

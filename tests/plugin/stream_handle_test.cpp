@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/ra_decoder.h"
 #include "plugin/entry_points.h"
 #include "plugin/fourcc.h"
 #include "plugin/stream_handle.h"
+#include "video/rv_decoder.h"
 
 namespace {
 
@@ -102,15 +104,48 @@ TEST_F(StreamHandle, NullFormatLeavesTheHandleUnchanged) {
     EXPECT_EQ(handle.inner, nullptr);
 }
 
-TEST_F(StreamHandle, ReopeningEndsTheOldDecoderFirstEvenWhenTheNewKindFails) {
-    RMVBDecoder handle(RecordingFactory);
-    const StreamFormat video = Format(fourcc::RV40, 2);
-    ASSERT_EQ(handle.OpenStream(&video, nullptr), 1);
-    const StreamFormat badKind = Format(fourcc::RV40, 9);
-    EXPECT_EQ(handle.OpenStream(&badKind, nullptr), 0);
-    EXPECT_EQ(gCalls, (Calls{"construct 2", "open 2", "close 2", "destroy 2"}));
-    EXPECT_EQ(handle.inner, nullptr);
-    EXPECT_EQ(handle.kind, 9);
+TEST_F(StreamHandle, ReopeningEndsTheOldDecoderFirst) {
+    struct Case {
+        const char* name;
+        StreamFormat second;
+        int32_t result;
+        Calls calls;
+    } cases[] = {
+        {"a second kind that fails", Format(fourcc::RV40, 9), 0, {"construct 2", "open 2", "close 2", "destroy 2"}},
+        {"a valid second kind", Format(fourcc::COOK, 3), 1,
+         {"construct 2", "open 2", "close 2", "destroy 2", "construct 3", "open 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gCalls.clear();
+        RMVBDecoder handle(RecordingFactory);
+        const StreamFormat video = Format(fourcc::RV40, 2);
+        ASSERT_EQ(handle.OpenStream(&video, nullptr), 1);
+        EXPECT_EQ(handle.OpenStream(&c.second, nullptr), c.result);
+        EXPECT_EQ(gCalls, c.calls);
+        EXPECT_EQ(handle.inner != nullptr, c.result != 0);
+        EXPECT_EQ(handle.kind, c.second.kind);
+    }
+}
+
+// The shipped factory: the kind alone decides, whatever the fourcc says. Without a codec library
+// the opening fails, and the failed decoder stays for the handle's destruction.
+TEST(StreamHandleFactory, KindAloneChoosesTheRealDecoder) {
+    const struct {
+        uint32_t fourcc;
+        int32_t kind;
+        bool video;
+    } cases[] = {{fourcc::COOK, kKindVideo, true}, {fourcc::RV30, kKindAudio, false},
+                 {fourcc::RV40, kKindVideo, true}, {fourcc::SIPR, kKindAudio, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fourcc);
+        RMVBDecoder handle;
+        const StreamFormat format = Format(c.fourcc, c.kind);
+        EXPECT_EQ(handle.OpenStream(&format, nullptr), 0);
+        ASSERT_NE(handle.inner, nullptr);
+        EXPECT_EQ(dynamic_cast<RVDecoder*>(handle.inner.get()) != nullptr, c.video);
+        EXPECT_EQ(dynamic_cast<RADecoder*>(handle.inner.get()) != nullptr, !c.video);
+    }
 }
 
 TEST_F(StreamHandle, FailedOpenIsFollowedByCloseAndDestructionOnly) {

@@ -1,63 +1,22 @@
 // Decoding allocates nothing: every buffer, the rescaler's storage included, comes from Open.
-// Replaces the global allocation functions, so it is a program of its own.
+// The program replaces the global allocation functions (tests/support/allocation_hook.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "tests/support/allocation_hook.h"
 #include "tests/video/video_standin_fixture.h"
 
 namespace {
-bool countAllocations = false;
-unsigned allocationCount = 0;
-}  // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC pairs the inlined replacement new with free and warns; both sides are malloc's.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    if (countAllocations) ++allocationCount;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-
-// The plug-in allocates with the nothrow forms; they must come here too (the sanitizers'
-// runtime has nothrow forms of its own that would not).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (countAllocations) ++allocationCount;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (countAllocations) ++allocationCount;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-
-namespace {
-
-class CountedAllocations {
-public:
-    CountedAllocations() {
-        allocationCount = 0;
-        countAllocations = true;
-    }
-    ~CountedAllocations() { countAllocations = false; }
-};
 
 TEST(AllocationCounterTest, CountsTheProgramsAllocations) {
     unsigned counted = 0;
     {
-        const CountedAllocations window;
+        const testalloc::Window window;
         // A direct call: the compiler may drop a new-expression's allocation, never this one.
         void* block = ::operator new(16);
-        counted = allocationCount;
+        counted = window.Count();
         ::operator delete(block);
     }
     EXPECT_EQ(counted, 1u);
@@ -94,11 +53,11 @@ TEST_P(VideoSteadyStateTest, DecodeOutputAndFlushAllocateNothing) {
             settings.decodedWidth = size.first;
             settings.decodedHeight = size.second;
             Configure();
-            const CountedAllocations counted;
+            const testalloc::Window window;
             Feed(handle.get(), packet, 400000);
             if (GetDecodedOutput(handle.get()) != nullptr) ++pictures;
             FlushDecoder(handle.get());
-            ASSERT_EQ(allocationCount, 0u) << size.first << " x " << size.second;
+            ASSERT_EQ(window.Count(), 0u) << size.first << " x " << size.second;
         }
     }
     EXPECT_EQ(pictures, 2 * c.decodedSizes.size());

@@ -272,32 +272,45 @@ TEST_F(VideoDecodeTest, SyncFlagMakesNoDifference) {
     }
 }
 
-struct DroppedPictureCase {
+struct DecodedSizeCase {
     const char* name;
     uint32_t decodedWidth;
     uint32_t decodedHeight;
+    bool kept;
 };
 
-class VideoDroppedPictureTest : public VideoDecodeTest, public ::testing::WithParamInterface<DroppedPictureCase> {};
+class VideoDecodedSizeTest : public VideoDecodeTest, public ::testing::WithParamInterface<DecodedSizeCase> {};
 
-TEST_P(VideoDroppedPictureTest, PictureTheBuffersCannotHoldIsDropped) {
+TEST_P(VideoDecodedSizeTest, PictureIsKeptOnlyWhenTheBuffersCanHoldIt) {
+    const DecodedSizeCase& c = GetParam();
     Feed(handle.get(), MakePacket(0, 12), 400000);  // waiting, but its planes get overwritten
-    // The stand-in only reports the size: a real codec would already have written past the buffer.
-    settings.decodedWidth = GetParam().decodedWidth;
-    settings.decodedHeight = GetParam().decodedHeight;
-    settings.writePicture = 0;
+    // For a picture too large the stand-in only reports the size: a real codec would already
+    // have written past the buffer.
+    settings.decodedWidth = c.decodedWidth;
+    settings.decodedHeight = c.decodedHeight;
+    settings.writePicture = c.kept ? 1 : 0;
     Configure();
     EXPECT_EQ(Feed(handle.get(), MakePacket(0, 12), 800000), 12);
-    EXPECT_EQ(Output(handle.get()), nullptr);
+    const VideoPicture* picture = Output(handle.get());
+    if (!c.kept) {
+        EXPECT_EQ(picture, nullptr);
+        return;
+    }
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->time, 800000);
+    EXPECT_EQ(picture->width, 64);
+    EXPECT_EQ(picture->height, 48);
 }
 
 // 64 x 48 buffers hold 6144 bytes each.
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, VideoDroppedPictureTest,
-    ::testing::Values(DroppedPictureCase{"Larger", 128, 96}, DroppedPictureCase{"JustTooLarge", 64, 65},
-                      DroppedPictureCase{"ZeroWidth", 0, 48}, DroppedPictureCase{"ZeroHeight", 64, 0},
-                      DroppedPictureCase{"ProductWraps", 0x10000, 0x10000},
-                      DroppedPictureCase{"HugeWidth", 0xFFFFFFFF, 1},
+    Sizes, VideoDecodedSizeTest,
+    ::testing::Values(DecodedSizeCase{"Larger", 128, 96, false}, DecodedSizeCase{"JustTooLarge", 64, 65, false},
+                      // 64 x 64 x 3 / 2 = 6144: the picture fills the buffers exactly (rescaled to 64 x 48)
+                      DecodedSizeCase{"ExactlyFills", 64, 64, true},
+                      DecodedSizeCase{"ZeroWidth", 0, 48, false}, DecodedSizeCase{"ZeroHeight", 64, 0, false},
+                      DecodedSizeCase{"ProductWraps", 0x10000, 0x10000, false},
+                      DecodedSizeCase{"HugeWidth", 0xFFFFFFFF, 1, false},
                       // w x h x 3 is 2^64 + 26: a 64-bit byte count would wrap to 13
-                      DroppedPictureCase{"ByteCountWraps", 0x77A90C3E, 0xB68FA971}),
-    [](const ::testing::TestParamInfo<DroppedPictureCase>& info) { return std::string(info.param.name); });
+                      DecodedSizeCase{"ByteCountWraps", 0x77A90C3E, 0xB68FA971, false}),
+    [](const ::testing::TestParamInfo<DecodedSizeCase>& info) { return std::string(info.param.name); });

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codeclib/codec_library_search.h"
-#include "tests/video/guarded_bytes.h"
+#include "tests/support/guarded_bytes.h"
 #include "tests/video/video_standin_fixture.h"
 #include "video/rv_decoder.h"
 
@@ -396,8 +396,17 @@ TEST_F(VideoOpenTest, InstanceIsFreedBeforeTheLibraryIsUnloaded) {
     EXPECT_EQ(freed[0].instance, init[0].instance);
 }
 
+// The header's coded fourcc: RV30 headers go on to the size list, RV40 and RV41 headers stop
+// after Init, so that Open's outcome is Init's even when a message would fail.
+HeaderFields SetUpFields(uint32_t codedFourcc) {
+    HeaderFields fields = SizeListFields(2);
+    fields.codedFourcc = codedFourcc;
+    return fields;
+}
+
 struct FailedSetUpCase {
     const char* name;
+    uint32_t codedFourcc;
     int32_t initStatus;
     int32_t storeInstance;
     int32_t customMessageStatus;
@@ -412,7 +421,7 @@ TEST_P(VideoFailedSetUpTest, FreesWhatWasCreatedAndGivesTheLibraryBack) {
     settings.storeInstance = GetParam().storeInstance;
     settings.customMessageStatus = GetParam().customMessageStatus;
     Configure();
-    EXPECT_FALSE(Create(VideoFormat(fourcc::RV30, 176, 144), BuildHeader(SizeListFields(2))));
+    EXPECT_FALSE(Create(VideoFormat(fourcc::RV30, 176, 144), BuildHeader(SetUpFields(GetParam().codedFourcc))));
     std::vector<uint32_t> operations;
     for (const Call& call : AllCalls()) operations.push_back(call.operation);
     EXPECT_EQ(operations, GetParam().operations);
@@ -427,17 +436,30 @@ TEST_P(VideoFailedSetUpTest, FreesWhatWasCreatedAndGivesTheLibraryBack) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, VideoFailedSetUpTest,
     ::testing::Values(
-        FailedSetUpCase{"InitFailsAfterStoringAnInstance", int32_t(0x80004005), 1, 0,
+        FailedSetUpCase{"InitFailsAfterStoringAnInstance", fourcc::RV30, int32_t(0x80004005), 1, 0,
                         {videostandin::kInit, videostandin::kFree}},
-        FailedSetUpCase{"InitFailsWithoutAnInstance", -1, 0, 0, {videostandin::kInit}},
-        FailedSetUpCase{"CustomMessageFails", 0, 1, -7,
-                        {videostandin::kInit, videostandin::kCustomMessage, videostandin::kFree}}),
+        FailedSetUpCase{"InitFailsWithoutAnInstance", fourcc::RV30, -1, 0, 0, {videostandin::kInit}},
+        FailedSetUpCase{"CustomMessageFails", fourcc::RV30, 0, 1, -7,
+                        {videostandin::kInit, videostandin::kCustomMessage, videostandin::kFree}},
+        FailedSetUpCase{"Rv40InitFailsAfterStoringAnInstance", fourcc::RV40, int32_t(0x80004005), 1, 0,
+                        {videostandin::kInit, videostandin::kFree}},
+        FailedSetUpCase{"Rv41InitFailsWithoutAnInstance", fourcc::RV41, -1, 0, 0, {videostandin::kInit}}),
     [](const ::testing::TestParamInfo<FailedSetUpCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VideoOpenTest, PositiveStatusesOpenTheStream) {
+    const struct {
+        uint32_t codedFourcc;
+        int32_t initStatus;
+        int32_t customMessageStatus;  // never asked for by RV40 and RV41 headers
+    } cases[] = {{fourcc::RV30, 1, 2}, {fourcc::RV40, 1, -7}, {fourcc::RV41, 0x7FFFFFFF, -7}};
     UseStandin();
-    settings.initStatus = 1;
-    settings.customMessageStatus = 2;
-    Configure();
-    EXPECT_TRUE(Create(VideoFormat(fourcc::RV30, 176, 144), BuildHeader(SizeListFields(1))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codedFourcc);
+        settings.initStatus = c.initStatus;
+        settings.customMessageStatus = c.customMessageStatus;
+        Configure();
+        ClearLog();
+        EXPECT_TRUE(Create(VideoFormat(fourcc::RV30, 176, 144), BuildHeader(SetUpFields(c.codedFourcc))));
+        EXPECT_EQ(Calls(videostandin::kCustomMessage).size(), c.codedFourcc == fourcc::RV30 ? 1u : 0u);
+    }
 }

@@ -1,39 +1,13 @@
 // The rescaler's working storage: reserved once, then reused, so that decoding allocates
-// nothing per picture. Counts every operator new of this test process.
+// nothing per picture. Counts every operator new of this test process
+// (tests/support/allocation_hook.h).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "tests/support/allocation_hook.h"
 #include "video/picture_rescaler.h"
 #include "video/rescale_plan.h"
-
-namespace {
-std::atomic<long> allocationCount{0};
-}  // namespace
-
-void* operator new(std::size_t bytes) {
-    ++allocationCount;
-    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-// The plug-in allocates with the nothrow forms; they must come here too (the sanitizers'
-// runtime has nothrow forms of its own that would not).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocationCount;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocationCount;
-    return std::malloc(size ? size : 1);
-}
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -50,9 +24,9 @@ protected:
     RescalerStorage() : source_(1920 * 1080 * 2, 77), destination_(1920 * 1080 * 2) {}
 
     long AllocationsFor(PictureRescaler& rescaler, const Sizes& s) {
-        const long before = allocationCount.load();
+        const testalloc::Window window;
         EXPECT_TRUE(rescaler.RescalePicture(source_.data(), s.sW, s.sH, destination_.data(), s.dW, s.dH));
-        return allocationCount.load() - before;
+        return long(window.Count());
     }
 
     std::vector<uint8_t> source_;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/video/guarded_bytes.h"
+#include "tests/support/guarded_bytes.h"
 
 GuardedBytes::GuardedBytes(const uint8_t* bytes, size_t count) {
     SYSTEM_INFO info;

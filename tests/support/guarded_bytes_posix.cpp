@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/video/guarded_bytes.h"
+#include "tests/support/guarded_bytes.h"
 
 namespace {
 size_t RegionBytes(size_t count, size_t page) { return ((count + page - 1) / page + 1) * page; }

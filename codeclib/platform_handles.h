@@ -1,0 +1,24 @@
+// Owners for the platform layer's handles: a loaded module and an open registry key.
+#pragma once
+
+#include "codeclib/platform.h"
+#include "codeclib/unique_handle.h"
+
+namespace platform {
+
+struct ModuleTraits {
+    using Handle = Module;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle module) { UnloadModule(module); }
+};
+
+struct RegistryKeyTraits {
+    using Handle = RegistryKey;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle key) { CloseKey(key); }
+};
+
+using UniqueModule = UniqueHandle<ModuleTraits>;
+using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
+
+}  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "audio/audio_codec_api.h"
 #include "plugin/callconv.h"
@@ -29,16 +30,13 @@ struct Instance {
     bool initialised;
 };
 
-// Instances come from a fixed pool: nothing of the C++ runtime's allocator is pulled in, so the
-// library can be loaded and unloaded thousands of times in one process (a statically linked
-// C++ runtime takes a thread-local slot per load that the loader never gives back).
-Instance pool[256];
+// Built like the plug-in, without the C++ exception runtime, so the library can be loaded and
+// unloaded as often as the plug-in's streams come and go.
+Instance* Make() { return new (std::nothrow) Instance{}; }
 
-Instance* Make() {
-    for (Instance& slot : pool) {
-        if (slot.magic == 0) return &slot;
-    }
-    return nullptr;
+void Destroy(Instance* instance) {
+    instance->magic = 0;
+    delete instance;
 }
 
 Instance* Checked(void* handle) {
@@ -102,8 +100,7 @@ DRIVER_EXPORT int32_t RM_STDCALL RAFreeDecoder(void* handle) {
 }
 
 DRIVER_EXPORT int32_t RM_STDCALL RACloseCodec(void* handle) {
-    Instance* instance = Checked(handle);
-    instance->magic = 0;
+    Destroy(Checked(handle));
     return 0;
 }
 

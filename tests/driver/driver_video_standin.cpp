@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "plugin/callconv.h"
 #include "tests/driver/driver_rng.h"
@@ -32,16 +33,13 @@ struct Instance {
     uint64_t maxPixels;
 };
 
-// Instances come from a fixed pool: nothing of the C++ runtime's allocator is pulled in, so the
-// library can be loaded and unloaded thousands of times in one process (a statically linked
-// C++ runtime takes a thread-local slot per load that the loader never gives back).
-Instance pool[256];
+// Built like the plug-in, without the C++ exception runtime, so the library can be loaded and
+// unloaded as often as the plug-in's streams come and go.
+Instance* Make() { return new (std::nothrow) Instance{}; }
 
-Instance* Make() {
-    for (Instance& slot : pool) {
-        if (slot.magic == 0) return &slot;
-    }
-    return nullptr;
+void Destroy(Instance* instance) {
+    instance->magic = 0;
+    delete instance;
 }
 
 Instance* Checked(void* handle) {
@@ -88,8 +86,7 @@ int32_t CustomMessage(const void* message, void* handle) {
 }
 
 int32_t Free(void* handle) {
-    Instance* instance = Checked(handle);
-    instance->magic = 0;
+    Destroy(Checked(handle));
     return 0;
 }
 

@@ -10,7 +10,7 @@
 
 namespace rmhost {
 
-// "25:1", "30000:1001", else the rate in thousandths.
+// "25:1", "30000:1001", else the rate in thousandths; a rate the stream lacks is its default.
 std::string FrameRateRatio(double framesPerSecond);
 
 class Y4mWriter {

@@ -32,7 +32,8 @@ struct PacketReader::Header {
 
 PacketReader::PacketReader(const RmFile& file, DamageListener onDamage) : file_(file), onDamage_(std::move(onDamage)) {
     const uint64_t size = file.Source().Size();
-    buffer_.resize(size_t(std::min<uint64_t>(kBufferBytes, std::max<uint64_t>(size, kLookahead))));
+    // A file smaller than the buffer fits in it whole.
+    buffer_.resize(size_t(std::max<uint64_t>(1, std::min<uint64_t>(kBufferBytes, size))));
     for (const MediaProperties& stream : file.Streams()) knownStreams_.push_back(stream.streamNumber);
 }
 

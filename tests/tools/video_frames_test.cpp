@@ -158,7 +158,7 @@ TEST(VideoFrameAssembler, ContradictoryPiecesEndTheirPacket) {
         {"last fragment larger than its frame", Cat({{0x80, 0x81}, Var(5), Var(10), {0}, a}), "larger"},
         {"fragment outside its frame", Fragment(false, 1, 12, 8, 0, a), "outside its frame"},
         {"frame of zero bytes", Cat({{0x00, 0x81}, Var(0), Var(0), {0}, a}), "a frame of 0 bytes"},
-        {"frame larger than 256 fragments can carry", Fragment(false, 1, 0x3FFFFFFF, 0, 0, a), "a frame of"},
+        {"frame larger than 128 fragments can carry", Fragment(false, 1, 128 * 0xFFFF + 1, 0, 0, a), "a frame of"},
         {"piece header cut short", Bytes{0x00, 0x81, 0x40}, "cut short"},
     };
     for (const auto& c : cases) {
@@ -179,13 +179,14 @@ TEST(VideoFrameAssembler, ContradictoryPiecesEndTheirPacket) {
 }
 
 TEST(VideoFrameAssembler, FirstFragmentsOfHugeFramesHoldOnlyWhatArrives) {
-    // Each packet opens a frame of almost 16 MiB with ten bytes and ends it with an empty last
-    // fragment: no frame, each counted, and nothing allocated for the declared sizes.
+    // Each packet opens a frame of almost 8 MiB (the most 128 fragments can carry) with ten
+    // bytes and the next ends it with an empty last fragment: no frame, each counted, and
+    // nothing allocated for the declared sizes.
     rm::VideoFrameAssembler assembler;
     std::vector<rm::VideoFrame> frames;
     const Bytes a = Filled(10, 1);
     for (uint32_t i = 0; i < 20000; ++i) {
-        const uint32_t total = 0xFFFF00;
+        const uint32_t total = 128 * 0xFFFF;
         const Bytes first = Fragment(false, 1, total, 0, uint8_t(i), a);
         const Bytes last = Cat({{0x80, 0x82}, Var(total), Var(0), {uint8_t(i)}});
         ASSERT_EQ(assembler.AddPacket(first.data(), first.size(), i, true, frames), "");

@@ -21,9 +21,11 @@ void PutLittle32(uint8_t* out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(value >> (8 * i));
 }
 
-// At most kMaxSegments fragments of at most one packet's payload each: a larger frame cannot
-// arrive, so its declaration is damage.
-constexpr uint32_t kMaxFrameBytes = uint32_t(kMaxSegments) * 0xFFFF;
+// Fragment numbers have 7 bits and number 1 starts a frame, so a frame comes in at most 128
+// fragments of at most one packet's payload each: a larger one cannot arrive, and its
+// declaration is damage.
+constexpr uint32_t kMaxFragments = 128;
+constexpr uint32_t kMaxFrameBytes = kMaxFragments * 0xFFFF;
 
 // The plug-in's layout for a frame of `segments` segments around `payloadBytes` bytes.
 std::vector<uint8_t> Layout(const std::vector<uint32_t>& offsets, size_t payloadBytes) {
@@ -178,7 +180,7 @@ std::string VideoFrameAssembler::AddPacket(const uint8_t* data, size_t size, uin
                 keyframe_ = keyframe;
             }
             const uint8_t* bytes = in.Bytes(length);
-            if (fragments_.size() >= kMaxSegments || !Insert(offset, bytes, length)) {
+            if (fragments_.size() >= kMaxFragments || !Insert(offset, bytes, length)) {
                 Abandon();  // more fragments than a frame can have, or two covering the same bytes
                 continue;
             }

@@ -35,6 +35,10 @@ InputSample Sample(const uint8_t* bytes, size_t size, uint32_t timeMs, bool sync
 
 std::string Name(const DecodeOptions& o) { return o.input.u8string(); }
 
+// Video packets whose pieces contradict themselves are reported one by one up to this many; a
+// file made of nothing else would otherwise bury the summary.
+constexpr uint32_t kShownPieceFaults = 20;
+
 // Check the file: its chunks and headers. Damage behind the packets is reported, not fatal.
 rm::RmFile CheckFile(const DecodeOptions& o) {
     try {
@@ -144,11 +148,13 @@ void PumpPackets(const rm::RmFile& file, Streams& s, const DecodeOptions& o, std
                 frames.clear();
                 const std::string fault =
                     assembler.AddPacket(packet.payload, packet.payloadSize, packet.timeMs, packet.keyframe, frames);
-                if (!fault.empty()) {
-                    ++summary.damagedVideoPackets;
+                if (!fault.empty() && ++summary.damagedVideoPackets <= kShownPieceFaults) {
+                    const bool last = summary.damagedVideoPackets == kShownPieceFaults;
                     ReportRegion(messages, line, o,
-                                 {packet.offset, 0, "the video packet at " + std::to_string(packet.timeMs) +
-                                                        " ms: " + fault + "; the rest of it is dropped"});
+                                 {packet.offset, 0,
+                                  "the video packet at " + std::to_string(packet.timeMs) + " ms: " + fault +
+                                      "; the rest of it is dropped" +
+                                      (last ? " (further damaged video packets are only counted)" : "")});
                 }
                 for (const rm::VideoFrame& frame : frames) {
                     ++summary.framesAssembled;

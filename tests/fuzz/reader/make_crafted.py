@@ -6,8 +6,10 @@ into corpus/) and, at full size, the inputs of the memory and time measurements:
     python3 make_crafted.py OUT_FOLDER [--full]
 
 --full writes the files of the measurements: 1,500 and 10,000 pairs of packets, each pair
-the first fragment of a frame declared at 64 MiB (16 MiB with --total 16M) and an empty last
-fragment. The stream header is the sample writer's, so the demo's sample codec opens it."""
+the first fragment of a frame declared at 64 MiB (past what a frame can be) or at 8 MiB (the
+most its 128 fragments can carry) and an empty last fragment; and one frame of 128 fragments
+of 65,000 bytes, about the largest a file can deliver.
+The stream header is the sample writer's, so the demo's sample codec opens it."""
 import os
 import struct
 import sys
@@ -59,6 +61,19 @@ def huge_fragments(pairs, total):
     return rm_file(packets)
 
 
+def big_frame(fragments=128, piece=65000):
+    """One frame of fragments x piece bytes, the most fragments a frame can have (numbers have
+    7 bits, 1 starts a frame): about the largest frame a file can really deliver."""
+    total = fragments * piece
+    packets = []
+    for n in range(1, fragments + 1):
+        last = n == fragments
+        head = bytes([(0x80 if last else 0x00) | 0x3F, 0x80 | (n & 0x7F)]) + var(total)
+        head += var(piece if last else (n - 1) * piece) + b"\x00"
+        packets.append(packet(0, 0, head + bytes([n & 0xFF]) * piece, keyframe=n == 1))
+    return rm_file(packets)
+
+
 def whole(seq, data):
     return bytes([0x40, seq]) + data
 
@@ -79,6 +94,7 @@ def small_files():
                    packet(0, 0, bytes([0x82, 0x83]) + var(30) + var(10) + b"\x05" + b"C" * 10)]
     files["middle_fragment_lost"] = rm_file(middle_lost)
     files["huge_fragments_small"] = huge_fragments(8, 0x3FFFFFF)
+    files["huge_fragments_held"] = huge_fragments(8, 128 * 0xFFFF)
     return files
 
 
@@ -86,10 +102,12 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     if "--full" in sys.argv:
-        total = 0xFFFF00 if "16M" in sys.argv else 0x3FFFFFF
-        for pairs in (1500, 10000):
-            with open(os.path.join(out, "huge_fragments_%d.rm" % pairs), "wb") as f:
-                f.write(huge_fragments(pairs, total))
+        for name, total in (("64M", 0x3FFFFFF), ("8M", 128 * 0xFFFF)):
+            for pairs in (1500, 10000):
+                with open(os.path.join(out, "huge_%s_%d.rm" % (name, pairs)), "wb") as f:
+                    f.write(huge_fragments(pairs, total))
+        with open(os.path.join(out, "big_frame.rm"), "wb") as f:
+            f.write(big_frame())
         return
     for name, data in small_files().items():
         with open(os.path.join(out, name), "wb") as f:

@@ -80,7 +80,6 @@ public:
     const std::vector<Chunk>& Chunks() const { return chunks_; }
     const FileProperties& Properties() const { return properties_; }
     const std::vector<MediaProperties>& Streams() const { return streams_; }
-    const MediaProperties* FindStream(uint16_t number) const;
     const ContentDescription& Content() const { return content_; }
     const std::vector<DataChunk>& DataChunks() const { return data_; }
     const std::vector<StreamIndex>& Indices() const { return indices_; }
@@ -88,6 +87,7 @@ public:
 
 private:
     RmFile() = default;
+    const MediaProperties* FindStream(uint16_t number) const;
     // Reads the chunk at offset and moves offset past it; throws RmError for a damaged one
     // (the chunk is in Chunks() once its preamble could be read).
     void WalkChunk(uint64_t& offset);

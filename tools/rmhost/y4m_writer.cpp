@@ -36,7 +36,6 @@ bool Y4mWriter::Write(const VideoPicture& p) {
         }
     }
     if (!out_) throw HostError("cannot write " + path_.u8string());
-    ++frames_;
     return true;
 }
 

@@ -20,13 +20,11 @@ public:
     // Writes the picture row by row through its strides; false (nothing written) when its size is
     // not the stream's.
     bool Write(const VideoPicture& picture);
-    uint32_t Frames() const { return frames_; }
 
 private:
     std::ofstream out_;
     std::filesystem::path path_;
     int32_t width_, height_;
-    uint32_t frames_ = 0;
 };
 
 }  // namespace rmhost

@@ -205,6 +205,21 @@ TEST(RmReaderFfmpeg, Rv20With144Audio) {
     EXPECT_EQ(all.frames[0].PayloadSize(), 5705u);
 }
 
+TEST(RmReaderFfmpeg, PackedFramesTakeTheTimesFfmpegGivesThem) {
+    // rv20_144.rm's frames three to a packet (data/README.md): ffmpeg's demuxer gives them the
+    // times of their pieces, 100 ms apart, and the keyframe flag to each packet's first frame.
+    const rmtest::FileContents plain = rmtest::ReadAll(rm::RmFile::OpenPath(rmtest::DataFile("rv20_144.rm")), 0);
+    const rmtest::FileContents packed = rmtest::ReadAll(rm::RmFile::OpenPath(rmtest::DataFile("rv20_packed.rm")), 0);
+    EXPECT_TRUE(packed.damage.empty());
+    EXPECT_EQ(packed.packets.size(), 51u + 4u);
+    ASSERT_EQ(packed.frames.size(), plain.frames.size());
+    for (size_t i = 0; i < packed.frames.size(); ++i) {
+        EXPECT_EQ(packed.frames[i].timeMs, i * 100) << i;
+        EXPECT_EQ(packed.frames[i].keyframe, i % 3 == 0) << i;
+        EXPECT_EQ(packed.frames[i].packet, plain.frames[i].packet) << i;
+    }
+}
+
 TEST(RmReaderFfmpeg, Rv10VideoOnly) {
     const rm::RmFile file = rm::RmFile::OpenPath(rmtest::DataFile("rv10.rm"));
     ASSERT_EQ(file.Streams().size(), 1u);

@@ -66,9 +66,9 @@ TEST(VideoFrameAssembler, BuildsTheSegmentTableLayout) {
     const Bytes bigHead(big.begin(), big.begin() + 0x2000), bigTail(big.begin() + 0x2000, big.end());
     const Case cases[] = {
         {"whole frame to the end of the packet", {{Whole(a), 40, true}}, {{40, true, {0}, a}}, 0},
-        {"whole frames sharing a packet keep the times their pieces carry",
-         {{Cat({WholeOfMany(a, 1, 200), WholeOfMany(b, 2, 240), WholeOfMany(c, 3, 0x12345)}), 200, false}},
-         {{200, false, {0}, a}, {240, false, {0}, b}, {0x12345, false, {0}, c}},
+        {"whole frames sharing a packet keep the times their pieces carry; only the first is a keyframe",
+         {{Cat({WholeOfMany(a, 1, 200), WholeOfMany(b, 2, 240), WholeOfMany(c, 3, 0x12345)}), 200, true}},
+         {{200, true, {0}, a}, {240, false, {0}, b}, {0x12345, false, {0}, c}},
          0},
         {"a single last fragment, as ffmpeg writes", {{Fragment(true, 1, 10, 0, 0, a), 0, true}}, {{0, true, {0}, a}}, 0},
         {"three fragments over three packets take the first packet's time and flag",

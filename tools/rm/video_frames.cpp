@@ -107,8 +107,13 @@ void VideoFrameAssembler::EmitPartial(std::vector<VideoFrame>& out) {
 std::string VideoFrameAssembler::AddPacket(const uint8_t* data, size_t size, uint32_t timeMs, bool keyframe,
                                            std::vector<VideoFrame>& out) {
     FieldReader in(data, size, "a piece header");
+    // Only the packet's first piece takes its keyframe flag: a frame behind another in the
+    // same packet is not a keyframe (as ffmpeg's demuxer has it).
+    bool firstPiece = true;
     try {
         while (in.Remaining() > 0) {
+            const bool key = keyframe && firstPiece;
+            firstPiece = false;
             const uint8_t head = in.U8();
             const int type = head >> 6;
             if (type == 1) {
@@ -116,7 +121,7 @@ std::string VideoFrameAssembler::AddPacket(const uint8_t* data, size_t size, uin
                 in.U8();
                 Drop();
                 const size_t length = in.Remaining();
-                EmitWhole(out, in.Bytes(length), length, timeMs, keyframe);
+                EmitWhole(out, in.Bytes(length), length, timeMs, key);
                 continue;
             }
             if (type == 3) {
@@ -129,7 +134,7 @@ std::string VideoFrameAssembler::AddPacket(const uint8_t* data, size_t size, uin
                     return "a whole frame of " + std::to_string(length) + " bytes runs past its packet (" +
                            std::to_string(in.Remaining()) + " left)";
                 }
-                EmitWhole(out, in.Bytes(length), length, ownTime, keyframe);
+                EmitWhole(out, in.Bytes(length), length, ownTime, key);
                 continue;
             }
             // Types 0 and 2: one fragment of a frame; type 2 is the frame's last.
@@ -177,7 +182,7 @@ std::string VideoFrameAssembler::AddPacket(const uint8_t* data, size_t size, uin
                 total_ = total;
                 sequence_ = sequence;
                 timeMs_ = timeMs;
-                keyframe_ = keyframe;
+                keyframe_ = key;
             }
             const uint8_t* bytes = in.Bytes(length);
             if (fragments_.size() >= kMaxFragments || !Insert(offset, bytes, length)) {

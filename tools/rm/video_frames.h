@@ -14,8 +14,9 @@ constexpr size_t kMaxSegments = 256;  // the count travels in one byte
 
 struct VideoFrame {
     std::vector<uint8_t> packet;  // segment table and payload, ready for DecodeSample
-    // Of the packet that carried the frame's first piece (the keyframe flag likewise); a whole
-    // frame sharing its packet with others (a piece of type 3) has its own time.
+    // Of the packet that carried the frame's first piece (the keyframe flag likewise, for the
+    // packet's first piece only); a whole frame sharing its packet with others (a piece of
+    // type 3) has its own time, the second field of its piece header, in milliseconds.
     uint32_t timeMs = 0;
     bool keyframe = false;
     size_t SegmentCount() const { return packet.empty() ? 0 : size_t(packet[0]) + 1; }

@@ -26,3 +26,4 @@ wine_session_stop
 echo
 echo "== native x86-64 build =="
 "$native/rescale_bench" "$budget"
+bash "$root/tools/bench_reader.sh"

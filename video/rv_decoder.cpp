@@ -8,14 +8,13 @@
 #include "codeclib/platform.h"
 #include "plugin/codec_status.h"
 #include "plugin/fourcc.h"
+#include "video/frame_rate.h"
 #include "video/video_codec_exports.h"
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"
 
 namespace {
 
-constexpr double kMinFrameRate = 0.01;
-constexpr double kDefaultFrameRate = 25.0;
 constexpr int64_t kUnitsPerMillisecond = 10000;
 constexpr double kUnitsPerSecond = 10000000.0;
 
@@ -54,10 +53,8 @@ int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     if (format == nullptr) return 0;
     width = format->width;
     height = format->height;
-    frameRate = format->frameRate;
+    frameRate = StreamFrameRate(format->frameRate);
     fourcc = format->fourcc;
-    // Written as "not at least" so that a rate that is not a number also gets the default.
-    if (!(frameRate >= kMinFrameRate)) frameRate = kDefaultFrameRate;
 
     BufferPlan plan;
     if (!PlanPictureBuffers(width, height, config, plan)) return 0;

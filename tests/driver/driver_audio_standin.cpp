@@ -32,7 +32,7 @@ struct Instance {
 
 // Built like the plug-in, without the C++ exception runtime, so the library can be loaded and
 // unloaded as often as the plug-in's streams come and go.
-Instance* Make() { return new (std::nothrow) Instance{}; }
+Instance* Make(const Instance& value) { return new (std::nothrow) Instance(value); }
 
 void Destroy(Instance* instance) {
     instance->magic = 0;
@@ -55,9 +55,8 @@ uint32_t Touch(const uint8_t* bytes, uint32_t count) {
 int32_t Open(void** handle) {
     if (handle == nullptr) Die("RAOpenCodec without a handle field");
     if (*handle != nullptr && static_cast<Instance*>(*handle)->magic == kMagic) return 0;
-    Instance* instance = Make();
+    Instance* instance = Make(Instance{kMagic, DriverRng(0x1234567u + ++instancesMade), false});
     if (instance == nullptr) return int32_t(0x80004005u);
-    *instance = Instance{kMagic, DriverRng(0x1234567u + ++instancesMade), false};
     *handle = instance;
     return 0;
 }

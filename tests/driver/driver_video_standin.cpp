@@ -35,7 +35,7 @@ struct Instance {
 
 // Built like the plug-in, without the C++ exception runtime, so the library can be loaded and
 // unloaded as often as the plug-in's streams come and go.
-Instance* Make() { return new (std::nothrow) Instance{}; }
+Instance* Make(const Instance& value) { return new (std::nothrow) Instance(value); }
 
 void Destroy(Instance* instance) {
     instance->magic = 0;
@@ -68,10 +68,10 @@ uint32_t Touch(const uint8_t* bytes, uint32_t count) {
 
 int32_t Init(const VideoInitRecord* record, void** handle) {
     if (record == nullptr || handle == nullptr || record->recordType != kVideoInitRecordType) Die("bad init record");
-    Instance* instance = Make();
+    Instance* instance = Make(Instance{kMagic, DriverRng((record->codedWidth * 2654435761u) ^ (record->codedHeight * 40503u) ^
+                                                         record->subFormat ^ record->version ^ (++instancesMade << 20)),
+                                       {}, 0, 0});
     if (instance == nullptr) return int32_t(0x80004005u);
-    *instance = Instance{kMagic, DriverRng((record->codedWidth * 2654435761u) ^ (record->codedHeight * 40503u) ^ record->subFormat ^
-                                      record->version ^ (++instancesMade << 20)), {}, 0, 0};
     Announce(instance, record->codedWidth, record->codedHeight);
     *handle = instance;
     return instance->rng.OneIn(20) ? int32_t(0x80004005u) : 0;

@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/codec_test_env.h"
+#include "tools/rm/rm_file.h"
 #include "tools/rmhost/decode.h"
+#include "tools/rmhost/decode_sinks.h"
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/text.h"
 #include "tools/rmwrite/sample_file.h"
@@ -82,6 +85,8 @@ TEST_F(DecodeTest, SampleFileGivesY4mWavAndPng) {
     EXPECT_EQ(s.firstPictureTime, 0);
     EXPECT_EQ(s.lastPictureEnd, int64_t(options_.frameCount) * 1000000);
     EXPECT_EQ(s.pcmBytes, facts_.audioSampleFrames * 2);
+    EXPECT_FALSE(s.Damaged());
+    EXPECT_EQ(rmhost::ExitStatus(s), 0);
 
     // Y4M: every picture at the declared size, the full-size ones exactly as written.
     const std::vector<uint8_t> y4m = ReadFile(o.videoOut);
@@ -145,7 +150,12 @@ TEST_F(DecodeTest, UserFacingFailures) {
     } cases[] = {
         {"not RealMedia", [](std::vector<uint8_t>& b, rmhost::DecodeOptions&) { b.assign(64, 'x'); },
          "not a RealMedia file"},
-        {"truncated", [](std::vector<uint8_t>& b, rmhost::DecodeOptions&) { b.resize(b.size() / 2); }, "truncated"},
+        {"damaged with no intact packet",
+         [](std::vector<uint8_t>& b, rmhost::DecodeOptions&) {
+             const char data[] = "DATA";
+             b.resize(size_t(std::search(b.begin(), b.end(), data, data + 4) - b.begin()) + 18 + 5);
+         },
+         "no intact packet"},
         {"no catalogue row",
          [](std::vector<uint8_t>& b, rmhost::DecodeOptions&) {
              const auto at = std::search(b.begin(), b.end(), std::begin("VIDORV40"), std::end("VIDORV40") - 1);
@@ -186,6 +196,98 @@ TEST_F(DecodeTest, UserFacingFailures) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
+}
+
+// The messages RunDecode writes, read back from a file.
+class Messages {
+public:
+    explicit Messages(const fs::path& path) : path_(path), file_(_wfopen(path.c_str(), L"w+b")) {}
+    ~Messages() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    std::FILE* get() const { return file_; }
+    std::string Text() {
+        std::fflush(file_);
+        const std::vector<uint8_t> bytes = ReadFile(path_);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+private:
+    fs::path path_;
+    std::FILE* file_;
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(DecodeTest, TruncatedFileGivesWhatIsIntactAndSaysWhere) {
+    // Cut inside a packet at about two thirds: what is before the cut is decoded, the cut is
+    // reported once, and the exit status says "decoded with damage".
+    WriteFile(input_, std::vector<uint8_t>(bytes_.begin(), bytes_.begin() + ptrdiff_t(bytes_.size() * 68 / 100)));
+    rmhost::DecodeOptions o = Options();
+    o.videoOut = PathOf(work_.Path()) / L"cut.y4m";
+    o.audioOut = PathOf(work_.Path()) / L"cut.wav";
+    Messages messages(PathOf(work_.Path()) / L"messages.txt");
+    const rmhost::DecodeSummary s = rmhost::RunDecode(o, messages.get());
+    EXPECT_TRUE(s.Damaged());
+    EXPECT_EQ(rmhost::ExitStatus(s), 2);
+    EXPECT_EQ(s.damage.regions, 1u);
+    EXPECT_GT(s.damage.packetsSkipped, 0u);
+    EXPECT_GT(s.pictures, 10u);
+    EXPECT_LT(s.pictures, options_.frameCount);
+    EXPECT_EQ(s.picturesWritten, s.pictures);
+    EXPECT_GT(s.pcmBytes, 0u);
+    const std::string text = messages.Text();
+    EXPECT_EQ(Count(text, "damage at offset "), 1u) << text;
+    EXPECT_NE(text.find("but the file ends first"), std::string::npos) << text;
+}
+
+TEST_F(DecodeTest, PacketTimeSpanIsFromTheSmallestToTheLargestTime) {
+    // Audio packets all at time 0, as ffmpeg writes them: the span still reaches the last video time.
+    std::vector<uint8_t> bytes = bytes_;
+    const rm::RmFile file = rm::RmFile::Open(std::make_unique<rm::MemorySource>(bytes_));
+    rm::PacketReader reader(file);
+    rm::Packet packet;
+    uint32_t lastVideo = 0;
+    while (reader.Next(packet)) {
+        if (packet.streamNumber == 1) std::fill_n(bytes.begin() + ptrdiff_t(packet.offset) + 6, 4, 0);
+        if (packet.streamNumber == 0) lastVideo = packet.timeMs;
+    }
+    WriteFile(input_, bytes);
+    const rmhost::DecodeSummary s = rmhost::RunDecode(Options(), nullptr);
+    EXPECT_EQ(s.firstPacketMs, 0u);
+    EXPECT_EQ(s.lastPacketMs, lastVideo);
+    EXPECT_EQ(lastVideo, 2900u);
+}
+
+TEST_F(DecodeTest, AudioBlocksInAnotherFormatAreReportedNotDropped) {
+    rmhost::DecodeOptions o = Options();
+    o.audioOut = PathOf(work_.Path()) / L"formats.wav";
+    rmhost::DecodeSummary summary;
+    Messages messages(PathOf(work_.Path()) / L"messages.txt");
+    {
+        rmhost::AudioSink sink(o, summary, messages.get());
+        std::vector<uint8_t> pcm(64, 1);
+        AudioBlock block{};
+        block.pcm = pcm.data();
+        block.pcmBytes = int32_t(pcm.size());
+        block.sampleRate = 22050;
+        block.channels = 1;
+        block.bitsPerSample = 16;
+        sink.Take(&block);
+        block.sampleRate = 44100;
+        sink.Take(&block);
+        sink.Take(&block);
+        sink.Finish();
+    }
+    EXPECT_EQ(summary.audioBlocks, 3u);
+    EXPECT_EQ(summary.audioBlocksRefused, 2u);
+    const std::string text = messages.Text();
+    EXPECT_EQ(Count(text, "changes the format to 44100 Hz"), 1u) << text;
+    EXPECT_EQ(Little(ReadFile(o.audioOut), 40, 4), 64u) << "only the first block is in the WAV";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The container reader on the project's own sample file and on files written by ffmpeg: chunk
-// walk, headers, packet counts and times, reassembled frames, and damaged files rejected.
+// walk, headers, packet counts and times, reassembled frames; damaged headers rejected, and
+// damaged or truncated packet lists giving every intact packet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 
 namespace {
 
-using rm::ChunkId;
+constexpr uint32_t ChunkId(char a, char b, char c, char d) { return MakeFourcc(a, b, c, d); }
 
 std::vector<uint32_t> ChunkIds(const rm::RmFile& file) {
     std::vector<uint32_t> ids;
@@ -75,7 +76,7 @@ TEST(RmReaderSample, PacketsFramesAndSegmentTables) {
     const rm::RmFile file = rmtest::OpenBytes(sample.bytes);
     const rmtest::FileContents all = rmtest::ReadAll(file, 0);
     uint32_t video = 0, audio = 0, previousTime = 0;
-    for (const rm::Packet& packet : all.packets) {
+    for (const rmtest::StoredPacket& packet : all.packets) {
         (packet.streamNumber == 0 ? video : audio)++;
         EXPECT_GE(packet.timeMs, previousTime) << "packets are interleaved by time";
         previousTime = packet.timeMs;
@@ -106,13 +107,54 @@ TEST(RmReaderSample, PacketsFramesAndSegmentTables) {
     EXPECT_EQ(all.frames[sample.options.smallTo - 1].SegmentCount(), 1u);
 }
 
+// Payload bytes of a frame, without its segment table.
+std::vector<uint8_t> PayloadOf(const rm::VideoFrame& frame) {
+    return std::vector<uint8_t>(frame.packet.end() - ptrdiff_t(frame.PayloadSize()), frame.packet.end());
+}
+
+TEST(RmReaderSample, PackedAndLossyVideoLayouts) {
+    const Sample plain;
+    const std::vector<rm::VideoFrame> reference = rmtest::ReadAll(rmtest::OpenBytes(plain.bytes), 0).frames;
+    ASSERT_EQ(reference.size(), 30u);
+
+    // Several whole frames to a packet: each keeps the time its piece carries.
+    rmwrite::SampleFileOptions packed;
+    packed.framesPerPacket = 4;
+    packed.maxPiece = 20000;
+    rmwrite::SampleFileFacts packedFacts;
+    const rmtest::FileContents p = rmtest::ReadAll(rmtest::OpenBytes(rmwrite::MakeSampleFile(packed, &packedFacts)), 0);
+    EXPECT_LT(packedFacts.videoPackets, 25u);  // 35 with one frame to a packet
+    ASSERT_EQ(p.frames.size(), 30u);
+    for (size_t i = 0; i < p.frames.size(); ++i) {
+        EXPECT_EQ(p.frames[i].timeMs, i * 100) << i;
+        EXPECT_EQ(PayloadOf(p.frames[i]), PayloadOf(reference[i])) << i;
+    }
+
+    // Every seventh video packet lost: the frames that lost a fragment are dropped and counted,
+    // the others come through unchanged.
+    rmwrite::SampleFileOptions lossy;
+    lossy.loseEveryVideoPacket = 7;
+    rmwrite::SampleFileFacts lossyFacts;
+    const rmtest::FileContents l = rmtest::ReadAll(rmtest::OpenBytes(rmwrite::MakeSampleFile(lossy, &lossyFacts)), 0);
+    EXPECT_EQ(lossyFacts.videoPacketsLost, 10u);
+    EXPECT_GT(l.droppedFrames, 0u);
+    EXPECT_LT(l.frames.size() + l.droppedFrames, 30u + 1);
+    EXPECT_LT(l.frames.size(), 30u);
+    for (const rm::VideoFrame& frame : l.frames) {
+        const size_t i = frame.timeMs / 100;
+        ASSERT_LT(i, reference.size());
+        EXPECT_EQ(frame.packet, reference[i].packet) << "frame " << i;
+    }
+    EXPECT_TRUE(l.damage.empty()) << "lost packets leave a well-formed file";
+}
+
 TEST(RmReaderSample, AudioSyncFlagsFallOnSuperBlockStarts) {
     const Sample sample;
     const rm::RmFile file = rmtest::OpenBytes(sample.bytes);
     const rm::AudioHeader header = rm::ParseAudioHeader(rm::CodecHeaderOf(file.Streams()[1]));
     rm::AudioRowSync rows(header.subPacketH);
     uint32_t row = 0;
-    for (const rm::Packet& packet : rmtest::ReadAll(file, 0).packets) {
+    for (const rmtest::StoredPacket& packet : rmtest::ReadAll(file, 0).packets) {
         if (packet.streamNumber != 1) continue;
         EXPECT_EQ(packet.payload.size(), header.frameSize);
         EXPECT_EQ(rows.Next(packet.keyframe), row % header.subPacketH == 0) << "row " << row;
@@ -145,7 +187,7 @@ TEST(RmReaderFfmpeg, Rv20With144Audio) {
     EXPECT_EQ(all.packets.size(), file.Properties().numPackets);
     EXPECT_EQ(all.packets.size(), 61u);
     size_t audio = 0;
-    for (const rm::Packet& packet : all.packets) {
+    for (const rmtest::StoredPacket& packet : all.packets) {
         if (packet.streamNumber == 1) {
             ++audio;
             EXPECT_EQ(packet.payload.size(), 20u);  // one 14.4 frame
@@ -161,6 +203,21 @@ TEST(RmReaderFfmpeg, Rv20With144Audio) {
         EXPECT_EQ(all.frames[i].SegmentOffset(0), 0u);
     }
     EXPECT_EQ(all.frames[0].PayloadSize(), 5705u);
+}
+
+TEST(RmReaderFfmpeg, PackedFramesTakeTheTimesFfmpegGivesThem) {
+    // rv20_144.rm's frames three to a packet (data/README.md): ffmpeg's demuxer gives them the
+    // times of their pieces, 100 ms apart, and the keyframe flag to each packet's first frame.
+    const rmtest::FileContents plain = rmtest::ReadAll(rm::RmFile::OpenPath(rmtest::DataFile("rv20_144.rm")), 0);
+    const rmtest::FileContents packed = rmtest::ReadAll(rm::RmFile::OpenPath(rmtest::DataFile("rv20_packed.rm")), 0);
+    EXPECT_TRUE(packed.damage.empty());
+    EXPECT_EQ(packed.packets.size(), 51u + 4u);
+    ASSERT_EQ(packed.frames.size(), plain.frames.size());
+    for (size_t i = 0; i < packed.frames.size(); ++i) {
+        EXPECT_EQ(packed.frames[i].timeMs, i * 100) << i;
+        EXPECT_EQ(packed.frames[i].keyframe, i % 3 == 0) << i;
+        EXPECT_EQ(packed.frames[i].packet, plain.frames[i].packet) << i;
+    }
 }
 
 TEST(RmReaderFfmpeg, Rv10VideoOnly) {
@@ -181,8 +238,8 @@ TEST(RmReaderFfmpeg, Rv10VideoOnly) {
     EXPECT_TRUE(all.frames[0].keyframe);
 }
 
-// Damaged copies of the sample file: each is rejected with an RmError naming the fault, at
-// opening or while its packets are read, never by reading stray memory.
+// Copies of the sample file with damaged headers: each is rejected with an RmError naming the
+// fault when it is opened, never by reading stray memory.
 struct Corruption {
     const char* name;
     std::function<void(std::vector<uint8_t>&, const rm::RmFile&)> apply;
@@ -193,22 +250,15 @@ void PutBig(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width) {
     for (int i = 0; i < width; ++i) bytes[at + i] = uint8_t(value >> (8 * (width - 1 - i)));
 }
 
-size_t FirstPacket(const rm::RmFile& file) { return size_t(file.DataChunks()[0].packetsBegin); }
-
 const Corruption kCorruptions[] = {
     {"empty file", [](std::vector<uint8_t>& b, const rm::RmFile&) { b.clear(); }, "not a RealMedia file"},
     {"another format", [](std::vector<uint8_t>& b, const rm::RmFile&) { std::memcpy(b.data(), "RIFF", 4); },
      "not a RealMedia file"},
     {"cut inside the first chunk", [](std::vector<uint8_t>& b, const rm::RmFile&) { b.resize(6); }, "truncated"},
     {"cut inside the headers", [](std::vector<uint8_t>& b, const rm::RmFile&) { b.resize(100); }, "truncated"},
-    {"cut inside a packet",
-     [](std::vector<uint8_t>& b, const rm::RmFile& f) { b.resize(FirstPacket(f) + 5000); }, "truncated"},
-    {"cut between packets",
-     [](std::vector<uint8_t>& b, const rm::RmFile& f) {
-         const size_t first = FirstPacket(f);
-         b.resize(first + ((b[first + 2] << 8) | b[first + 3]));
-     },
-     "declares"},
+    {"cut inside the DATA header",
+     [](std::vector<uint8_t>& b, const rm::RmFile& f) { b.resize(size_t(f.DataChunks()[0].offset) + 12); },
+     "DATA header"},
     {"chunk smaller than its header",
      [](std::vector<uint8_t>& b, const rm::RmFile& f) { PutBig(b, size_t(f.Chunks()[1].offset) + 4, 4, 4); },
      "less than its own header"},
@@ -220,32 +270,15 @@ const Corruption kCorruptions[] = {
          PutBig(b, lengthAt, 0x00100000, 4);
      },
      "corrupted"},
-    {"packet shorter than its header",
-     [](std::vector<uint8_t>& b, const rm::RmFile& f) { PutBig(b, FirstPacket(f) + 2, 5, 2); }, "less than its own header"},
-    {"packet past its DATA chunk",
-     [](std::vector<uint8_t>& b, const rm::RmFile& f) {
-         // The last packet claims more than its chunk holds; the index behind it is still in the file.
-         const std::vector<rm::Packet> packets = rmtest::ReadAll(f, -1).packets;
-         const size_t last = size_t(packets.back().offset);
-         PutBig(b, last + 2, uint32_t(packets.back().payload.size() + 12 + 100), 2);
-     },
-     "runs past the end of its DATA chunk"},
     {"no DATA chunk",
      [](std::vector<uint8_t>& b, const rm::RmFile& f) { std::memcpy(&b[size_t(f.DataChunks()[0].offset)], "XATA", 4); },
      "no DATA chunk"},
     {"duplicate stream number",
      [](std::vector<uint8_t>& b, const rm::RmFile& f) { PutBig(b, size_t(f.Chunks()[4].offset) + 10, 0, 2); },
      "two MDPR chunks"},
-    {"video fragment outside its frame",
-     [](std::vector<uint8_t>& b, const rm::RmFile& f) {
-         // The first packet is the first fragment of frame 0: give it an offset past the frame.
-         const size_t payload = FirstPacket(f) + 12;
-         PutBig(b, payload + 4, 0x4000 | 0x3000, 2);
-     },
-     "outside its frame"},
 };
 
-TEST(RmReaderCorrupted, EachDamageIsRejectedWithAMessage) {
+TEST(RmReaderCorrupted, DamagedHeadersAreRejectedWithAMessage) {
     const Sample sample;
     const rm::RmFile pristine = rmtest::OpenBytes(sample.bytes);
     for (const Corruption& c : kCorruptions) {
@@ -253,8 +286,7 @@ TEST(RmReaderCorrupted, EachDamageIsRejectedWithAMessage) {
         std::vector<uint8_t> bytes = sample.bytes;
         c.apply(bytes, pristine);
         try {
-            const rm::RmFile file = rmtest::OpenBytes(bytes);
-            rmtest::ReadAll(file, 0);
+            rmtest::OpenBytes(bytes);
             ADD_FAILURE() << "accepted";
         } catch (const rm::RmError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -262,16 +294,135 @@ TEST(RmReaderCorrupted, EachDamageIsRejectedWithAMessage) {
     }
 }
 
-TEST(RmReaderCorrupted, EveryTruncationIsRejected) {
+// Damaged packet lists: every intact packet before and after the damage comes through, in order
+// and unchanged, and the damage is reported once with where it is, how long, and what was wrong.
+struct PacketDamage {
+    const char* name;
+    size_t packet;  // the packet the damage is done at (index in the pristine file)
+    // Changes the bytes; returns the indexes of the pristine packets expected to come through.
+    std::function<void(std::vector<uint8_t>&, const std::vector<rmtest::StoredPacket>&)> apply;
+    enum { AllBut, Before, All } comes;  // all but `packet`, those before it, or every packet
+    const char* reason;                  // of the one region reported
+    int64_t regionStart;                 // from the damaged packet's offset
+    int64_t regionLength;                // -1: to the file's end; -2: the damaged packet's length
+    uint32_t packetsSkipped;
+};
+
+size_t LengthOf(const rmtest::StoredPacket& p) { return p.payload.size() + (p.version == 0 ? 12 : 13); }
+
+const PacketDamage kPacketDamage[] = {
+    {"cut inside a packet header", 150,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { b.resize(size_t(p[150].offset) + 5); },
+     PacketDamage::Before, "cut short by the file's end", 0, -1, 328 - 150},
+    {"cut inside a payload", 150,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { b.resize(size_t(p[150].offset) + 40); },
+     PacketDamage::Before, "the file ends first", 0, -1, 328 - 150},
+    {"cut between two packets", 150,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { b.resize(size_t(p[150].offset)); },
+     PacketDamage::Before, "the file ends after 150 of the 328 packets", 0, 0, 328 - 150},
+    {"a run of garbage between packets", 150,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) {
+         // 37 bytes in front of packet 150, the DATA chunk's size grown to hold them.
+         std::vector<uint8_t> garbage(37);
+         for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(0x5A + 13 * i);
+         garbage[0] = 0;
+         garbage[1] = 1;  // a version that looks right
+         b.insert(b.begin() + ptrdiff_t(p[150].offset), garbage.begin(), garbage.end());
+         const size_t data = size_t(p[0].offset) - 18;
+         PutBig(b, data + 4, ((b[data + 4] << 24) | (b[data + 5] << 16) | (b[data + 6] << 8) | b[data + 7]) + 37, 4);
+     },
+     PacketDamage::All, "packet 150", 0, 37, 0},
+    {"a length past the DATA chunk", 327,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) {
+         // The index behind the last packet is still in the file.
+         PutBig(b, size_t(p[327].offset) + 2, uint32_t(LengthOf(p[327]) + 100), 2);
+     },
+     PacketDamage::AllBut, "runs past the end of its DATA chunk", 0, -2, 1},
+    {"a length below the header size", 150,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[150].offset) + 2, 7, 2); },
+     PacketDamage::AllBut, "less than its own header", 0, -2, 1},
+    {"a packet of an unknown stream", 150,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[150].offset) + 4, 7, 2); },
+     PacketDamage::AllBut, "stream 7, which no MDPR chunk describes", 0, -2, 1},
+    {"a bad packet version", 150,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[150].offset), 0x3131, 2); },
+     PacketDamage::AllBut, "has version 12593", 0, -2, 1},
+    {"the first packet damaged", 0,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[0].offset) + 4, 9, 2); },
+     PacketDamage::AllBut, "stream 9", 0, -2, 1},
+    {"the last packet damaged", 327,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[327].offset) + 2, 3, 2); },
+     PacketDamage::AllBut, "less than its own header", 0, -2, 1},
+    {"cut inside the index", 327,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { b.resize(size_t(p[327].offset) + LengthOf(p[327]) + 30); },
+     PacketDamage::All, "INDX", int64_t(-1), 30, 0},
+};
+
+TEST(RmReaderDamaged, IntactPacketsComeThroughAndTheDamageIsReportedOnce) {
     const Sample sample;
-    const rm::RmFile pristine = rmtest::OpenBytes(sample.bytes);
+    const std::vector<rmtest::StoredPacket> pristine = rmtest::ReadAll(rmtest::OpenBytes(sample.bytes), 0).packets;
+    ASSERT_EQ(pristine.size(), 328u);
+    for (const PacketDamage& d : kPacketDamage) {
+        SCOPED_TRACE(d.name);
+        std::vector<uint8_t> bytes = sample.bytes;
+        d.apply(bytes, pristine);
+        const rmtest::FileContents got = rmtest::ReadAll(rmtest::OpenBytes(bytes), 0);
+
+        std::vector<size_t> expected;
+        for (size_t i = 0; i < pristine.size(); ++i) {
+            if (d.comes == PacketDamage::All || (d.comes == PacketDamage::AllBut && i != d.packet) ||
+                (d.comes == PacketDamage::Before && i < d.packet)) {
+                expected.push_back(i);
+            }
+        }
+        ASSERT_EQ(got.packets.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const rmtest::StoredPacket& want = pristine[expected[i]];
+            ASSERT_EQ(got.packets[i].timeMs, want.timeMs) << "packet " << expected[i];
+            ASSERT_EQ(got.packets[i].streamNumber, want.streamNumber) << "packet " << expected[i];
+            ASSERT_EQ(got.packets[i].payload, want.payload) << "packet " << expected[i];
+        }
+
+        ASSERT_EQ(got.damage.size(), 1u);
+        const rm::DamagedRegion& region = got.damage[0];
+        EXPECT_NE(region.reason.find(d.reason), std::string::npos) << region.reason;
+        const rmtest::StoredPacket& at = pristine[d.packet];
+        const uint64_t start = d.regionStart >= 0 ? at.offset + uint64_t(d.regionStart) : at.offset + LengthOf(at);
+        EXPECT_EQ(region.offset, start);
+        const uint64_t length = d.regionLength == -1   ? bytes.size() - start
+                                : d.regionLength == -2 ? LengthOf(at)
+                                                       : uint64_t(d.regionLength);
+        EXPECT_EQ(region.length, length);
+        if (region.offset < pristine.back().offset + LengthOf(pristine.back())) {
+            EXPECT_EQ(got.totals.regions, 1u);
+            EXPECT_EQ(got.totals.bytesSkipped, length);
+            EXPECT_EQ(got.totals.packetsSkipped, d.packetsSkipped);
+        }
+    }
+}
+
+TEST(RmReaderDamaged, EveryTruncationKeepsThePacketsBeforeTheCut) {
+    const Sample sample;
+    const rm::RmFile pristineFile = rmtest::OpenBytes(sample.bytes);
+    const std::vector<rmtest::StoredPacket> pristine = rmtest::ReadAll(pristineFile, 0).packets;
+    const uint64_t packetsBegin = pristineFile.DataChunks()[0].packetsBegin;
     std::vector<uint64_t> chunkEnds;
-    for (const rm::Chunk& chunk : pristine.Chunks()) chunkEnds.push_back(chunk.offset + chunk.size);
+    for (const rm::Chunk& chunk : pristineFile.Chunks()) chunkEnds.push_back(chunk.offset + chunk.size);
     for (size_t cut = 1; cut < sample.bytes.size(); cut += 331) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut);
+        const std::vector<uint8_t> bytes(sample.bytes.begin(), sample.bytes.begin() + cut);
+        if (cut < packetsBegin) {
+            EXPECT_THROW(rmtest::OpenBytes(bytes), rm::RmError);
+            continue;
+        }
+        const rmtest::FileContents got = rmtest::ReadAll(rmtest::OpenBytes(bytes), 0);
+        size_t whole = 0;
+        while (whole < pristine.size() && pristine[whole].offset + LengthOf(pristine[whole]) <= cut) ++whole;
+        ASSERT_EQ(got.packets.size(), whole);
+        for (size_t i = 0; i < whole; ++i) ASSERT_EQ(got.packets[i].payload, pristine[i].payload) << i;
         // A cut exactly behind a chunk after DATA leaves a shorter, whole file.
-        if (std::find(chunkEnds.begin(), chunkEnds.end(), cut) != chunkEnds.end()) continue;
-        std::vector<uint8_t> bytes(sample.bytes.begin(), sample.bytes.begin() + cut);
-        EXPECT_THROW(rmtest::ReadAll(rmtest::OpenBytes(bytes), 0), rm::RmError) << "cut at " << cut;
+        const bool clean = std::find(chunkEnds.begin(), chunkEnds.end(), cut) != chunkEnds.end();
+        EXPECT_EQ(got.damage.size(), clean ? 0u : 1u);
     }
 }
 
@@ -288,6 +439,14 @@ TEST(RmReaderPackets, VersionOnePacketsAndTheEndOfTheList) {
     PutBig32(b, 50);
     PutBig16(b, 0);
     for (int i = 0; i < 9; ++i) PutBig32(b, 0);
+    PutBig32(b, 0);
+    // Stream 3, with no name, MIME type or header: packets of a stream no MDPR names are damage.
+    rmwrite::PutBytes(b, "MDPR", 4);
+    PutBig32(b, 46);
+    PutBig16(b, 0);
+    PutBig16(b, 3);
+    for (int i = 0; i < 7; ++i) PutBig32(b, 0);
+    b.insert(b.end(), {0, 0});
     PutBig32(b, 0);
     const size_t dataAt = b.size();
     rmwrite::PutBytes(b, "DATA", 4);
@@ -314,7 +473,9 @@ TEST(RmReaderPackets, VersionOnePacketsAndTheEndOfTheList) {
     for (int i = 0; i < 4; ++i) b[dataAt + 4 + i] = uint8_t(dataSize >> (24 - 8 * i));
 
     const rm::RmFile file = rmtest::OpenBytes(b);
-    const std::vector<rm::Packet> packets = rmtest::ReadAll(file, -1).packets;
+    const rmtest::FileContents all = rmtest::ReadAll(file, -1);
+    EXPECT_TRUE(all.damage.empty());
+    const std::vector<rmtest::StoredPacket>& packets = all.packets;
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0].version, 0);
     EXPECT_EQ(packets[0].timeMs, 1234u);

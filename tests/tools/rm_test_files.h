@@ -1,5 +1,5 @@
-// Helpers for the container reader tests: reading a file's every packet and frame, and the
-// sample file as bytes.
+// Helpers for the container reader tests: reading a file's every packet, frame and damaged
+// region, and the sample file as bytes.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,24 @@
 
 namespace rmtest {
 
+// A packet with its payload kept (the reader's own points into its buffer).
+struct StoredPacket {
+    uint16_t version = 0;
+    uint16_t streamNumber = 0;
+    uint32_t timeMs = 0;
+    uint16_t asmRule = 0;
+    bool keyframe = false;
+    uint64_t offset = 0;
+    std::vector<uint8_t> payload;
+};
+
 struct FileContents {
-    std::vector<rm::Packet> packets;
+    std::vector<StoredPacket> packets;
     std::vector<rm::VideoFrame> frames;  // of the first video stream
     uint32_t droppedFrames = 0;
+    std::vector<std::string> pieceFaults;     // video packets whose pieces contradicted themselves
+    std::vector<rm::DamagedRegion> damage;    // in the order met, the chunks behind DATA first
+    rm::DamageTotals totals;
 };
 
 inline rm::RmFile OpenBytes(std::vector<uint8_t> bytes) {
@@ -26,17 +40,29 @@ inline rm::RmFile OpenBytes(std::vector<uint8_t> bytes) {
 // Every packet, and the frames of the stream numbered videoStream.
 inline FileContents ReadAll(const rm::RmFile& file, int videoStream) {
     FileContents contents;
-    rm::PacketReader reader(file);
+    contents.damage = file.TrailingDamage();
+    rm::PacketReader reader(file, [&](const rm::DamagedRegion& region) { contents.damage.push_back(region); });
     rm::VideoFrameAssembler assembler;
     rm::Packet packet;
     while (reader.Next(packet)) {
         if (int(packet.streamNumber) == videoStream) {
-            assembler.AddPacket(packet.payload.data(), packet.payload.size(), packet.timeMs, packet.keyframe,
-                                contents.frames);
+            const std::string fault =
+                assembler.AddPacket(packet.payload, packet.payloadSize, packet.timeMs, packet.keyframe, contents.frames);
+            if (!fault.empty()) contents.pieceFaults.push_back(fault);
         }
-        contents.packets.push_back(packet);
+        StoredPacket stored;
+        stored.version = packet.version;
+        stored.streamNumber = packet.streamNumber;
+        stored.timeMs = packet.timeMs;
+        stored.asmRule = packet.asmRule;
+        stored.keyframe = packet.keyframe;
+        stored.offset = packet.offset;
+        stored.payload.assign(packet.payload, packet.payload + packet.payloadSize);
+        contents.packets.push_back(std::move(stored));
     }
+    assembler.Finish();
     contents.droppedFrames = assembler.DroppedFrames();
+    contents.totals = reader.Damage();
     return contents;
 }
 

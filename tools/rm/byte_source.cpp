@@ -14,20 +14,29 @@ size_t MemorySource::ReadAt(uint64_t offset, void* buffer, size_t count) {
     return n;
 }
 
-FileSource::FileSource(const std::filesystem::path& path) : file_(path, std::ios::binary) {
+FileSource::FileSource(const std::filesystem::path& path) {
+    // Unbuffered: the reader asks for large blocks, which go straight to the system.
+    file_.rdbuf()->pubsetbuf(nullptr, 0);
+    file_.open(path, std::ios::binary);
     if (!file_) throw RmError("cannot open " + path.u8string());
     file_.seekg(0, std::ios::end);
     const std::streamoff end = file_.tellg();
     if (end < 0) throw RmError("cannot read the size of " + path.u8string());
     size_ = uint64_t(end);
+    position_ = size_;
 }
 
 size_t FileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
     if (offset >= size_) return 0;
-    file_.clear();
-    file_.seekg(std::streamoff(offset), std::ios::beg);
+    if (offset != position_ || !file_) {
+        file_.clear();
+        file_.seekg(std::streamoff(offset), std::ios::beg);
+    }
     file_.read(static_cast<char*>(buffer), std::streamsize(count));
-    return size_t(file_.gcount());
+    const size_t got = size_t(file_.gcount());
+    position_ = offset + got;
+    if (!file_) position_ = ~uint64_t(0);  // a short read: seek before the next one
+    return got;
 }
 
 }  // namespace rm

@@ -1,12 +1,13 @@
-// Random access to the bytes of a file, so the reader never holds more than one chunk header or
-// one packet in memory (RealMedia files are often larger than a 32-bit process can map).
+// The bytes of a file, read at given offsets. The reader reads the headers with a few jumps and
+// then the packets front to back in large blocks, so a file source seeks only when asked for an
+// offset other than where its last read ended (RealMedia files are often larger than a 32-bit
+// process can map).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <vector>
 
 namespace rm {
@@ -39,6 +40,7 @@ public:
 private:
     std::ifstream file_;
     uint64_t size_ = 0;
+    uint64_t position_ = 0;  // where the stream stands
 };
 
 }  // namespace rm

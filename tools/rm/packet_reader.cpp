@@ -1,8 +1,9 @@
 #include "tools/rm/packet_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
-#include "tools/rm/big_endian_reader.h"
 #include "tools/rm/rm_error.h"
 
 namespace rm {
@@ -10,85 +11,186 @@ namespace {
 
 constexpr size_t kHeaderV0 = 12;
 constexpr size_t kHeaderV1 = 13;
+constexpr size_t kMaxPacket = 0xFFFF;
+// A packet, and the header behind it that confirms a resynchronisation.
+constexpr size_t kLookahead = kMaxPacket + kHeaderV1;
+constexpr size_t kBufferBytes = 1u << 20;
+
+uint16_t Big16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+uint32_t Big32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 
 }  // namespace
+
+struct PacketReader::Header {
+    uint16_t version = 0;
+    uint16_t length = 0;
+    uint16_t stream = 0;
+    size_t size = 0;  // of the header itself
+};
+
+PacketReader::PacketReader(const RmFile& file, DamageListener onDamage) : file_(file), onDamage_(std::move(onDamage)) {
+    const uint64_t size = file.Source().Size();
+    // A file smaller than the buffer fits in it whole.
+    buffer_.resize(size_t(std::max<uint64_t>(1, std::min<uint64_t>(kBufferBytes, size))));
+    for (const MediaProperties& stream : file.Streams()) knownStreams_.push_back(stream.streamNumber);
+}
+
+const uint8_t* PacketReader::Window(uint64_t offset, size_t count, size_t& available) {
+    const uint64_t bufferEnd = bufferStart_ + bufferFill_;
+    const uint64_t wanted = std::min<uint64_t>(offset + count, file_.Source().Size());
+    if (offset < bufferStart_ || wanted > bufferEnd) {
+        // Keep what is still ahead, then fill the rest of the buffer from where it ends.
+        if (offset >= bufferStart_ && offset < bufferEnd) {
+            const size_t keep = size_t(bufferEnd - offset);
+            std::memmove(buffer_.data(), buffer_.data() + (offset - bufferStart_), keep);
+            bufferFill_ = keep;
+        } else {
+            bufferFill_ = 0;
+        }
+        bufferStart_ = offset;
+        while (bufferFill_ < buffer_.size()) {
+            const size_t got = file_.Source().ReadAt(bufferStart_ + bufferFill_, buffer_.data() + bufferFill_,
+                                                     buffer_.size() - bufferFill_);
+            if (got == 0) break;
+            bufferFill_ += got;
+        }
+    }
+    const size_t inBuffer = offset < bufferStart_ + bufferFill_ ? size_t(bufferStart_ + bufferFill_ - offset) : 0;
+    available = std::min(count, inBuffer);
+    return buffer_.data() + (offset - bufferStart_);
+}
 
 bool PacketReader::StartChunk() {
     if (chunkIndex_ >= file_.DataChunks().size()) return false;
     position_ = file_.DataChunks()[chunkIndex_].packetsBegin;
     readInChunk_ = 0;
+    regionsInChunk_ = 0;
+    damageReachesEnd_ = false;
     inChunk_ = true;
     return true;
 }
 
-bool PacketReader::Next(Packet& packet, bool readPayload) {
-    ByteSource& source = file_.Source();
-    const uint64_t fileSize = source.Size();
+void PacketReader::EndChunk() {
+    const DataChunk& chunk = file_.DataChunks()[chunkIndex_];
+    const bool cutByFileEnd =
+        chunk.end == file_.Source().Size() && chunk.numPackets != 0 && readInChunk_ < chunk.numPackets;
+    if (cutByFileEnd && !damageReachesEnd_) {
+        // Cut between two packets: nothing to skip, but packets are missing.
+        Report(chunk.end, 0,
+               "the file ends after " + std::to_string(readInChunk_) + " of the " + std::to_string(chunk.numPackets) +
+                   " packets its DATA chunk at offset " + std::to_string(chunk.offset) + " declares");
+    }
+    if (regionsInChunk_ > 0) {
+        damage_.packetsSkipped += chunk.numPackets != 0
+                                      ? (readInChunk_ < chunk.numPackets ? chunk.numPackets - readInChunk_ : 0)
+                                      : regionsInChunk_;
+    }
+    inChunk_ = false;
+    ++chunkIndex_;
+}
+
+PacketReader::Fault PacketReader::Check(uint64_t offset, Header& header) {
+    const DataChunk& chunk = file_.DataChunks()[chunkIndex_];
+    size_t available = 0;
+    const uint8_t* p = Window(offset, kHeaderV1, available);
+    if (available < 2) return Fault::CutShort;
+    header.version = Big16(p);
+    if (header.version > 1) return Fault::Version;
+    header.size = header.version == 0 ? kHeaderV0 : kHeaderV1;
+    if (offset + header.size > chunk.end) return chunk.end == file_.Source().Size() ? Fault::CutShort : Fault::PastChunk;
+    header.length = Big16(p + 2);
+    header.stream = Big16(p + 4);
+    if (header.length < header.size) return Fault::TooShort;
+    if (offset + header.length > chunk.end) {
+        return offset + header.length > file_.Source().Size() ? Fault::PastFile : Fault::PastChunk;
+    }
+    if (std::find(knownStreams_.begin(), knownStreams_.end(), header.stream) == knownStreams_.end()) {
+        return Fault::UnknownStream;
+    }
+    return Fault::None;
+}
+
+uint64_t PacketReader::Resync(uint64_t from) {
+    const uint64_t end = file_.DataChunks()[chunkIndex_].end;
+    Header candidate, next;
+    for (uint64_t at = from; at + kHeaderV0 <= end; ++at) {
+        size_t available = 0;
+        Window(at, kLookahead + kHeaderV1, available);  // the candidate and its successor in one view
+        if (Check(at, candidate) != Fault::None) continue;
+        const uint64_t after = at + candidate.length;
+        if (after == end || Check(after, next) == Fault::None) return at;
+    }
+    return end;
+}
+
+void PacketReader::Report(uint64_t offset, uint64_t length, std::string reason) {
+    ++damage_.regions;
+    ++regionsInChunk_;
+    damage_.bytesSkipped += length;
+    if (onDamage_) onDamage_(DamagedRegion{offset, length, std::move(reason)});
+}
+
+bool PacketReader::Next(Packet& packet) {
     for (;;) {
         if (!inChunk_ && !StartChunk()) return false;
         const DataChunk& chunk = file_.DataChunks()[chunkIndex_];
-        const bool countReached = chunk.numPackets != 0 && readInChunk_ >= chunk.numPackets;
-        if (countReached || position_ >= chunk.end) {
-            if (!countReached && chunk.numPackets != 0 && chunk.end == fileSize) {
-                throw RmError("the file is truncated: the DATA chunk at offset " + std::to_string(chunk.offset) +
-                              " declares " + std::to_string(chunk.numPackets) + " packets but the file ends after " +
-                              std::to_string(readInChunk_));
-            }
-            inChunk_ = false;
-            ++chunkIndex_;
+        if ((chunk.numPackets != 0 && readInChunk_ >= chunk.numPackets) || position_ >= chunk.end) {
+            EndChunk();
             continue;
         }
 
-        const std::string where = "packet " + std::to_string(total_) + " at offset " + std::to_string(position_);
-        uint8_t header[kHeaderV1] = {};
-        const size_t got = source.ReadAt(position_, header, sizeof header);
-        if (got >= 2 && ((header[0] << 8) | header[1]) > 1) {
-            // A version other than 0 or 1 ends this packet list.
-            inChunk_ = false;
-            ++chunkIndex_;
+        Header header;
+        const Fault fault = Check(position_, header);
+        if (fault == Fault::None) {
+            size_t available = 0;
+            const uint8_t* p = Window(position_, header.length, available);
+            if (available < header.length) throw RmError("the file cannot be read at offset " + std::to_string(position_));
+            packet.version = header.version;
+            packet.streamNumber = header.stream;
+            packet.timeMs = Big32(p + 6);
+            packet.asmRule = header.version == 0 ? 0 : Big16(p + 10);
+            packet.flags = header.version == 0 ? p[11] : p[12];
+            packet.keyframe = (packet.flags & kPacketKeyframe) != 0;
+            packet.offset = position_;
+            packet.payload = p + header.size;
+            packet.payloadSize = header.length - header.size;
+            position_ += header.length;
+            ++readInChunk_;
+            return true;
+        }
+
+        const uint64_t start = position_;
+        const uint64_t resumed = Resync(start + 1);
+        // A version other than 0 or 1 with nothing behind it ends the packet list, unless the
+        // chunk declares packets that did not come.
+        if (fault == Fault::Version && resumed == chunk.end &&
+            (chunk.numPackets == 0 || readInChunk_ >= chunk.numPackets)) {
+            EndChunk();
             continue;
         }
-        const size_t headerSize = (got >= 2 && header[1] == 1) ? kHeaderV1 : kHeaderV0;
-        if (got < headerSize || position_ + headerSize > chunk.end) {
-            if (position_ + headerSize > fileSize) throw RmError("the file is truncated: " + where + " is cut short");
-            throw RmError("the file is corrupted: " + where + " runs past the end of its DATA chunk");
+        const std::string where = "packet " + std::to_string(readInChunk_) + " of the DATA chunk at offset " +
+                                  std::to_string(chunk.offset);
+        std::string reason;
+        switch (fault) {
+        case Fault::Version: reason = where + " has version " + std::to_string(header.version) + " (0 and 1 are known)"; break;
+        case Fault::CutShort: reason = where + ": its header is cut short by the file's end"; break;
+        case Fault::PastChunk: reason = where + " runs past the end of its DATA chunk"; break;
+        case Fault::TooShort:
+            reason = where + " declares a length of " + std::to_string(header.length) + ", less than its own header";
+            break;
+        case Fault::PastFile:
+            reason = where + " declares " + std::to_string(header.length) + " bytes but the file ends first";
+            break;
+        case Fault::UnknownStream:
+            reason = where + " belongs to stream " + std::to_string(header.stream) + ", which no MDPR chunk describes";
+            break;
+        case Fault::None: break;
         }
-        BigEndianReader in(header, headerSize, "packet header");
-        packet.version = in.U16();
-        const uint16_t length = in.U16();
-        packet.streamNumber = in.U16();
-        packet.timeMs = in.U32();
-        if (packet.version == 0) {
-            in.U8();  // packet group
-            packet.flags = in.U8();
-            packet.asmRule = 0;
-        } else {
-            packet.asmRule = in.U16();
-            packet.flags = in.U8();
-        }
-        packet.keyframe = (packet.flags & kPacketKeyframe) != 0;
-        packet.offset = position_;
-        if (length < headerSize) {
-            throw RmError("the file is corrupted: " + where + " declares a length of " + std::to_string(length) +
-                          ", less than its own header");
-        }
-        if (position_ + length > chunk.end) {
-            if (position_ + length > fileSize) {
-                throw RmError("the file is truncated: " + where + " declares " + std::to_string(length) +
-                              " bytes but the file ends first");
-            }
-            throw RmError("the file is corrupted: " + where + " runs past the end of its DATA chunk");
-        }
-        packet.payload.resize(readPayload ? length - headerSize : 0);
-        if (!packet.payload.empty() &&
-            source.ReadAt(position_ + headerSize, packet.payload.data(), packet.payload.size()) !=
-                packet.payload.size()) {
-            throw RmError("the file is truncated: " + where + " cannot be read in full");
-        }
-        position_ += length;
-        ++readInChunk_;
-        ++total_;
-        return true;
+        if (resumed == chunk.end) damageReachesEnd_ = true;
+        Report(start, resumed - start, reason);
+        position_ = resumed;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "tools/rm/rm_file.h"
 
-#include "tools/rm/big_endian_reader.h"
+#include "tools/rm/field_reader.h"
 #include "tools/rm/rm_error.h"
 
 namespace rm {
@@ -13,8 +13,8 @@ constexpr uint32_t kMaxHeaderChunk = 16u << 20;
 
 std::string At(uint64_t offset) { return " at offset " + std::to_string(offset); }
 
-std::string LengthPrefixed16(BigEndianReader& in) { return in.Text(in.U16()); }
-std::string LengthPrefixed8(BigEndianReader& in) { return in.Text(in.U8()); }
+std::string LengthPrefixed16(FieldReader& in) { return in.Text(in.U16()); }
+std::string LengthPrefixed8(FieldReader& in) { return in.Text(in.U8()); }
 
 }  // namespace
 
@@ -45,62 +45,21 @@ RmFile RmFile::Open(std::unique_ptr<ByteSource> source) {
     if (fileSize == 0) throw RmError("not a RealMedia file (it is empty)");
     uint64_t offset = 0;
     while (offset < fileSize) {
-        uint8_t preamble[kPreambleSize];
-        const size_t got = in.ReadAt(offset, preamble, sizeof preamble);
-        if (offset == 0 && (got < 4 || preamble[0] != '.' || preamble[1] != 'R' || preamble[2] != 'M' ||
-                            preamble[3] != 'F')) {
-            throw RmError("not a RealMedia file (it does not start with a .RMF chunk)");
+        // Past the packets a damaged chunk costs the index, not the file: it is noted and, when
+        // its size cannot be trusted, the walk ends there.
+        const bool pastData = !file.data_.empty();
+        try {
+            file.WalkChunk(offset);
+        } catch (const RmError& error) {
+            if (!pastData) throw;
+            const uint64_t end = file.chunks_.empty() || file.chunks_.back().offset != offset
+                                     ? fileSize
+                                     : offset + file.chunks_.back().size;
+            const bool sizeKnown = end <= fileSize && end > offset;
+            file.trailingDamage_.push_back({offset, (sizeKnown ? end : fileSize) - offset, error.what()});
+            if (!sizeKnown || end == fileSize) break;
+            offset = end;
         }
-        if (got < kPreambleSize) {
-            throw RmError("the file is truncated: chunk header" + At(offset) + " is cut short");
-        }
-        BigEndianReader head(preamble, sizeof preamble, "chunk header");
-        Chunk chunk;
-        chunk.id = head.Fourcc();
-        chunk.size = head.U32();
-        chunk.version = head.U16();
-        chunk.offset = offset;
-        const std::string name = "chunk " + FourccText(chunk.id) + At(offset);
-        if (chunk.size < kPreambleSize) {
-            throw RmError("the file is corrupted: " + name + " declares " + std::to_string(chunk.size) +
-                          " bytes, less than its own header");
-        }
-        const uint64_t declaredEnd = offset + chunk.size;
-        file.chunks_.push_back(chunk);
-
-        if (chunk.id == kChunkData) {
-            uint8_t body[8];
-            if (in.ReadAt(offset + kPreambleSize, body, sizeof body) != sizeof body) {
-                throw RmError("the file is truncated: the DATA header" + At(offset) + " is cut short");
-            }
-            BigEndianReader data(body, sizeof body, "DATA header");
-            DataChunk dataChunk;
-            dataChunk.offset = offset;
-            dataChunk.numPackets = data.U32();
-            dataChunk.nextDataHeader = data.U32();
-            dataChunk.packetsBegin = offset + kDataHeaderSize;
-            // Some writers declare a DATA size a little past the file's end; whether packets are
-            // missing is decided by reading them.
-            dataChunk.end = declaredEnd < fileSize ? declaredEnd : fileSize;
-            if (dataChunk.end < dataChunk.packetsBegin) dataChunk.end = dataChunk.packetsBegin;
-            file.data_.push_back(dataChunk);
-            offset = declaredEnd;
-            continue;
-        }
-        if (declaredEnd > fileSize) {
-            throw RmError("the file is truncated: " + name + " declares " + std::to_string(chunk.size) +
-                          " bytes but only " + std::to_string(fileSize - offset) + " remain");
-        }
-        if (chunk.size > kMaxHeaderChunk) {
-            throw RmError("the file is corrupted: " + name + " declares an implausible " +
-                          std::to_string(chunk.size) + " bytes");
-        }
-        std::vector<uint8_t> body(chunk.size - kPreambleSize);
-        if (!body.empty() && in.ReadAt(offset + kPreambleSize, body.data(), body.size()) != body.size()) {
-            throw RmError("the file is truncated: " + name + " cannot be read in full");
-        }
-        file.ReadChunk(chunk, body);
-        offset = declaredEnd;
     }
 
     if (!file.haveProperties_) throw RmError("the file is corrupted: it has no PROP chunk");
@@ -108,14 +67,74 @@ RmFile RmFile::Open(std::unique_ptr<ByteSource> source) {
     return file;
 }
 
+void RmFile::WalkChunk(uint64_t& offset) {
+    ByteSource& in = *source_;
+    const uint64_t fileSize = in.Size();
+    uint8_t preamble[kPreambleSize];
+    const size_t got = in.ReadAt(offset, preamble, sizeof preamble);
+    if (offset == 0 && (got < 4 || preamble[0] != '.' || preamble[1] != 'R' || preamble[2] != 'M' ||
+                        preamble[3] != 'F')) {
+        throw RmError("not a RealMedia file (it does not start with a .RMF chunk)");
+    }
+    if (got < kPreambleSize) {
+        throw RmError("the file is truncated: chunk header" + At(offset) + " is cut short");
+    }
+    FieldReader head(preamble, sizeof preamble, "chunk header");
+    Chunk chunk;
+    chunk.id = head.Fourcc();
+    chunk.size = head.U32();
+    chunk.version = head.U16();
+    chunk.offset = offset;
+    const std::string name = "chunk " + FourccText(chunk.id) + At(offset);
+    if (chunk.size < kPreambleSize) {
+        throw RmError("the file is corrupted: " + name + " declares " + std::to_string(chunk.size) +
+                      " bytes, less than its own header");
+    }
+    const uint64_t declaredEnd = offset + chunk.size;
+    chunks_.push_back(chunk);
+
+    if (chunk.id == kChunkData) {
+        uint8_t body[8];
+        if (in.ReadAt(offset + kPreambleSize, body, sizeof body) != sizeof body) {
+            throw RmError("the file is truncated: the DATA header" + At(offset) + " is cut short");
+        }
+        FieldReader data(body, sizeof body, "DATA header");
+        DataChunk dataChunk;
+        dataChunk.offset = offset;
+        dataChunk.numPackets = data.U32();
+        dataChunk.packetsBegin = offset + kDataHeaderSize;
+        // Some writers declare a DATA size a little past the file's end; whether packets are
+        // missing is decided by reading them.
+        dataChunk.end = declaredEnd < fileSize ? declaredEnd : fileSize;
+        if (dataChunk.end < dataChunk.packetsBegin) dataChunk.end = dataChunk.packetsBegin;
+        data_.push_back(dataChunk);
+        offset = declaredEnd;
+        return;
+    }
+    if (declaredEnd > fileSize) {
+        throw RmError("the file is truncated: " + name + " declares " + std::to_string(chunk.size) +
+                      " bytes but only " + std::to_string(fileSize - offset) + " remain");
+    }
+    if (chunk.size > kMaxHeaderChunk) {
+        throw RmError("the file is corrupted: " + name + " declares an implausible " + std::to_string(chunk.size) +
+                      " bytes");
+    }
+    std::vector<uint8_t> body(chunk.size - kPreambleSize);
+    if (!body.empty() && in.ReadAt(offset + kPreambleSize, body.data(), body.size()) != body.size()) {
+        throw RmError("the file is truncated: " + name + " cannot be read in full");
+    }
+    ReadChunk(chunk, body);
+    offset = declaredEnd;
+}
+
 void RmFile::ReadChunk(const Chunk& chunk, const std::vector<uint8_t>& body) {
     const std::string where = FourccText(chunk.id) + " chunk" + At(chunk.offset);
-    BigEndianReader in(body.data(), body.size(), where.c_str());
+    FieldReader in(body.data(), body.size(), where.c_str());
     try {
         switch (chunk.id) {
         case kChunkRmf:
-            // u32 file version, u32 header count; version 0 and 1 files have the same layout.
-            fileVersion_ = in.U32();
+            // u32 file version, u32 header count; version 0 and 1 files have the same layout
+            // and a host needs neither.
             break;
         case kChunkProp: {
             FileProperties& p = properties_;

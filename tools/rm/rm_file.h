@@ -7,20 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "plugin/fourcc.h"
 #include "tools/rm/byte_source.h"
+#include "tools/rm/damage.h"
 
 namespace rm {
 
-constexpr uint32_t ChunkId(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |
-           (uint32_t(uint8_t(d)) << 24);
-}
-constexpr uint32_t kChunkRmf = ChunkId('.', 'R', 'M', 'F');
-constexpr uint32_t kChunkProp = ChunkId('P', 'R', 'O', 'P');
-constexpr uint32_t kChunkMdpr = ChunkId('M', 'D', 'P', 'R');
-constexpr uint32_t kChunkCont = ChunkId('C', 'O', 'N', 'T');
-constexpr uint32_t kChunkData = ChunkId('D', 'A', 'T', 'A');
-constexpr uint32_t kChunkIndx = ChunkId('I', 'N', 'D', 'X');
+constexpr uint32_t kChunkRmf = MakeFourcc('.', 'R', 'M', 'F');
+constexpr uint32_t kChunkProp = MakeFourcc('P', 'R', 'O', 'P');
+constexpr uint32_t kChunkMdpr = MakeFourcc('M', 'D', 'P', 'R');
+constexpr uint32_t kChunkCont = MakeFourcc('C', 'O', 'N', 'T');
+constexpr uint32_t kChunkData = MakeFourcc('D', 'A', 'T', 'A');
+constexpr uint32_t kChunkIndx = MakeFourcc('I', 'N', 'D', 'X');
 
 // A fourcc as text, with unprintable bytes shown as '.'.
 std::string FourccText(uint32_t code);
@@ -55,8 +53,7 @@ struct DataChunk {
     uint64_t offset = 0;         // of the chunk's first byte
     uint64_t packetsBegin = 0;   // first packet
     uint64_t end = 0;            // declared end, cut to the file's end
-    uint32_t numPackets = 0;
-    uint32_t nextDataHeader = 0;
+    uint32_t numPackets = 0;     // 0: not declared, the list ends at the chunk's end
 };
 
 struct IndexRecord {
@@ -73,33 +70,38 @@ struct StreamIndex {
 class RmFile {
 public:
     // Walks the chunks and reads every header. Throws RmError for a file that is not RealMedia,
-    // is truncated inside its headers, or whose headers contradict themselves.
+    // is truncated inside its headers, or whose headers contradict themselves. Past the first
+    // DATA chunk (where the index lives) a damaged chunk is noted in TrailingDamage instead,
+    // and the walk stops at a chunk whose size cannot be right.
     static RmFile Open(std::unique_ptr<ByteSource> source);
     static RmFile OpenPath(const std::filesystem::path& path);
 
     ByteSource& Source() const { return *source_; }
     const std::vector<Chunk>& Chunks() const { return chunks_; }
-    uint32_t FileVersion() const { return fileVersion_; }
     const FileProperties& Properties() const { return properties_; }
     const std::vector<MediaProperties>& Streams() const { return streams_; }
-    const MediaProperties* FindStream(uint16_t number) const;
     const ContentDescription& Content() const { return content_; }
     const std::vector<DataChunk>& DataChunks() const { return data_; }
     const std::vector<StreamIndex>& Indices() const { return indices_; }
+    const std::vector<DamagedRegion>& TrailingDamage() const { return trailingDamage_; }
 
 private:
     RmFile() = default;
+    const MediaProperties* FindStream(uint16_t number) const;
+    // Reads the chunk at offset and moves offset past it; throws RmError for a damaged one
+    // (the chunk is in Chunks() once its preamble could be read).
+    void WalkChunk(uint64_t& offset);
     void ReadChunk(const Chunk& chunk, const std::vector<uint8_t>& body);
 
     std::shared_ptr<ByteSource> source_;
     std::vector<Chunk> chunks_;
-    uint32_t fileVersion_ = 0;
     bool haveProperties_ = false;
     FileProperties properties_;
     std::vector<MediaProperties> streams_;
     ContentDescription content_;
     std::vector<DataChunk> data_;
     std::vector<StreamIndex> indices_;
+    std::vector<DamagedRegion> trailingDamage_;
 };
 
 }  // namespace rm

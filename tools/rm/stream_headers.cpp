@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "tools/rm/big_endian_reader.h"
+#include "tools/rm/field_reader.h"
 #include "tools/rm/rm_error.h"
 
 namespace rm {
 namespace {
 
-constexpr uint32_t kVido = ChunkId('V', 'I', 'D', 'O');
-constexpr uint32_t kImag = ChunkId('I', 'M', 'A', 'G');
-constexpr uint32_t kMlti = ChunkId('M', 'L', 'T', 'I');
+constexpr uint32_t kVido = MakeFourcc('V', 'I', 'D', 'O');
+constexpr uint32_t kImag = MakeFourcc('I', 'M', 'A', 'G');
+constexpr uint32_t kMlti = MakeFourcc('M', 'L', 'T', 'I');
 
 bool StartsWithRa(const std::vector<uint8_t>& h) {
     return h.size() >= 4 && h[0] == '.' && h[1] == 'r' && h[2] == 'a' && h[3] == 0xFD;
@@ -27,12 +27,12 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 }  // namespace
 
 bool AudioHeader::IsAacFamily() const {
-    return codecFourcc == ChunkId('R', 'A', 'A', 'C') || codecFourcc == ChunkId('R', 'A', 'C', 'P');
+    return codecFourcc == fourcc::RAAC || codecFourcc == fourcc::RACP;
 }
 
 bool AudioHeader::IsInterleaved() const {
-    return interleaver == ChunkId('I', 'n', 't', '4') || interleaver == ChunkId('g', 'e', 'n', 'r') ||
-           interleaver == ChunkId('s', 'i', 'p', 'r');
+    return interleaver == MakeFourcc('I', 'n', 't', '4') || interleaver == MakeFourcc('g', 'e', 'n', 'r') ||
+           interleaver == MakeFourcc('s', 'i', 'p', 'r');
 }
 
 std::vector<uint8_t> CodecHeaderOf(const MediaProperties& stream) {
@@ -42,7 +42,7 @@ std::vector<uint8_t> CodecHeaderOf(const MediaProperties& stream) {
     }
     // MLTI: u16 rule count, one u16 per rule, u16 header count, then u32 length + bytes each.
     const std::string what = "the multi-rate header of stream " + std::to_string(stream.streamNumber);
-    BigEndianReader in(ts.data(), ts.size(), what.c_str());
+    FieldReader in(ts.data(), ts.size(), what.c_str());
     in.Skip(4);
     const uint16_t rules = in.U16();
     in.Skip(size_t(rules) * 2);
@@ -69,7 +69,7 @@ StreamKind KindOf(const MediaProperties& stream) {
 }
 
 VideoHeader ParseVideoHeader(const std::vector<uint8_t>& header) {
-    BigEndianReader in(header.data(), header.size(), "the video stream header");
+    FieldReader in(header.data(), header.size(), "the video stream header");
     in.U32();  // size
     const uint32_t tag = in.Fourcc();
     if (tag != kVido && tag != kImag) throw RmError("the video stream header has no VIDO tag");
@@ -85,21 +85,21 @@ VideoHeader ParseVideoHeader(const std::vector<uint8_t>& header) {
 }
 
 uint32_t CatalogueAudioFourcc(uint32_t stored) {
-    if (stored == ChunkId('l', 'p', 'c', 'J')) return ChunkId('1', '4', '_', '4');
+    if (stored == MakeFourcc('l', 'p', 'c', 'J')) return fourcc::A14_4;
     uint32_t code = 0;
     for (int shift = 0; shift < 32; shift += 8) code |= uint32_t(uint8_t(Upper(char(stored >> shift)))) << shift;
     return code;
 }
 
 AudioHeader ParseAudioHeader(const std::vector<uint8_t>& header) {
-    BigEndianReader in(header.data(), header.size(), "the audio stream header");
+    FieldReader in(header.data(), header.size(), "the audio stream header");
     if (!StartsWithRa(header)) throw RmError("the audio stream header does not start with .ra");
     in.Skip(4);
     AudioHeader audio;
     audio.version = in.U16();
     if (audio.version == 3) {
         // The oldest layout carries only 14.4 audio at 8000 Hz, mono.
-        audio.storedFourcc = ChunkId('l', 'p', 'c', 'J');
+        audio.storedFourcc = MakeFourcc('l', 'p', 'c', 'J');
         audio.codecFourcc = CatalogueAudioFourcc(audio.storedFourcc);
         audio.sampleRate = 8000;
         audio.sampleSize = 16;
@@ -129,10 +129,10 @@ AudioHeader ParseAudioHeader(const std::vector<uint8_t>& header) {
         const uint8_t* fourcc = in.Bytes(fourccLength);
         uint8_t padded[4] = {};
         std::memcpy(padded, interleaver, interleaverLength < 4 ? interleaverLength : 4);
-        audio.interleaver = ChunkId(char(padded[0]), char(padded[1]), char(padded[2]), char(padded[3]));
+        audio.interleaver = MakeFourcc(char(padded[0]), char(padded[1]), char(padded[2]), char(padded[3]));
         uint8_t code[4] = {};
         std::memcpy(code, fourcc, fourccLength < 4 ? fourccLength : 4);
-        audio.storedFourcc = ChunkId(char(code[0]), char(code[1]), char(code[2]), char(code[3]));
+        audio.storedFourcc = MakeFourcc(char(code[0]), char(code[1]), char(code[2]), char(code[3]));
     } else {
         in.Skip(6);
         audio.sampleRate = in.U16();

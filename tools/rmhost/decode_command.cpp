@@ -24,7 +24,7 @@ int DecodeCommand(const std::vector<std::wstring>& args) {
             const unsigned long frame = std::wcstoul(args[++i].c_str(), &end, 10);
             if (end == nullptr || *end != 0) {
                 std::fprintf(stderr, "rmhost: --frame takes a picture number from 0\n");
-                return 2;
+                return kExitFailed;
             }
             options.pngFrame = uint32_t(frame);
         } else if (arg == L"--codecs" && hasValue) options.codecs = args[++i];
@@ -35,18 +35,18 @@ int DecodeCommand(const std::vector<std::wstring>& args) {
             haveInput = true;
         } else {
             PrintUsage();
-            return 2;
+            return kExitFailed;
         }
     }
     if (!haveInput) {
         PrintUsage();
-        return 2;
+        return kExitFailed;
     }
     DWORD mode = 0;
     options.progressOnConsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
     const DecodeSummary summary = RunDecode(options, stderr);
     PrintSummary(summary, options, stdout);
-    return 0;
+    return ExitStatus(summary);
 }
 
 }  // namespace rmhost

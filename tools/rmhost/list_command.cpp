@@ -11,7 +11,7 @@ namespace rmhost {
 int ListCommand(const std::vector<std::wstring>& args) {
     if (args.size() > 1) {
         PrintUsage();
-        return 2;
+        return 1;
     }
     const PluginLibrary plugin(args.empty() ? DefaultPluginPath() : std::filesystem::path(args[0]));
     std::printf("Decoders offered by %s\n", plugin.Path().u8string().c_str());

@@ -18,7 +18,10 @@ void PrintUsage() {
                  "  rmhost list [PLUGIN.dll]\n"
                  "  rmhost probe [--codecs DIR] [FOURCC...]\n"
                  "  rmhost decode FILE.rm [--video OUT.y4m] [--audio OUT.wav] [--png OUT.png [--frame N]]\n"
-                 "                [--codecs DIR] [--plugin PLUGIN.dll] [--quiet]\n");
+                 "                [--codecs DIR] [--plugin PLUGIN.dll] [--quiet]\n"
+                 "decode exits with 0 for a clean file, 2 for a file decoded with damage (each damaged\n"
+                 "region is reported on stderr), 1 when nothing could be decoded: not RealMedia, damaged\n"
+                 "headers, no intact packet, no catalogue row or codec library for a stream, or a usage error.\n");
 }
 
 }  // namespace rmhost
@@ -28,7 +31,7 @@ int wmain(int argc, wchar_t** argv) {
     SetConsoleOutputCP(CP_UTF8);
     if (argc < 2) {
         rmhost::PrintUsage();
-        return 2;
+        return 1;
     }
     const std::wstring command = argv[1];
     const std::vector<std::wstring> args(argv + 2, argv + argc);
@@ -42,5 +45,5 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     rmhost::PrintUsage();
-    return 2;
+    return 1;
 }

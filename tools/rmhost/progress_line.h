@@ -19,6 +19,13 @@ public:
             std::fflush(out_);
         }
     }
+    // Before another message on the same stream: ends a line rewritten in place.
+    void Interrupt() {
+        if (shown_ && console_ && out_ != nullptr) {
+            std::fprintf(out_, "\n");
+            shown_ = false;
+        }
+    }
     void Update(uint32_t packets, uint32_t timeMs) {
         if (out_ == nullptr) return;
         const Clock::time_point now = Clock::now();

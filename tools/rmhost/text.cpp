@@ -72,7 +72,7 @@ std::string FourccName(uint32_t code) { return rm::FourccText(code); }
 
 bool ParseFourcc(const std::string& text, uint32_t& code) {
     if (text.size() != 4) return false;
-    code = rm::ChunkId(text[0], text[1], text[2], text[3]);
+    code = MakeFourcc(text[0], text[1], text[2], text[3]);
     return true;
 }
 

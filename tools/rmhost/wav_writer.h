@@ -20,7 +20,6 @@ public:
     bool Write(const AudioBlock& block);
     // Writes the sizes into the header. Throws HostError when the file cannot be written.
     void Finish();
-    uint64_t DataBytes() const { return dataBytes_; }
 
 private:
     void WriteHeader();

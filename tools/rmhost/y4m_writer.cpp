@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "tools/rmhost/host_error.h"
+#include "video/frame_rate.h"
 
 namespace rmhost {
 
 std::string FrameRateRatio(double fps) {
-    if (!(fps > 0)) fps = 25.0;
+    fps = StreamFrameRate(fps);
     const double whole = std::round(fps);
     if (std::fabs(fps - whole) < 1e-6) return std::to_string(long(whole)) + ":1";
     const double ntsc = std::round(fps * 1.001);
@@ -35,7 +36,6 @@ bool Y4mWriter::Write(const VideoPicture& p) {
         }
     }
     if (!out_) throw HostError("cannot write " + path_.u8string());
-    ++frames_;
     return true;
 }
 

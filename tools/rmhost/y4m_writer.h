@@ -10,7 +10,7 @@
 
 namespace rmhost {
 
-// "25:1", "30000:1001", else the rate in thousandths.
+// "25:1", "30000:1001", else the rate in thousandths; a rate the stream lacks is its default.
 std::string FrameRateRatio(double framesPerSecond);
 
 class Y4mWriter {
@@ -20,13 +20,11 @@ public:
     // Writes the picture row by row through its strides; false (nothing written) when its size is
     // not the stream's.
     bool Write(const VideoPicture& picture);
-    uint32_t Frames() const { return frames_; }
 
 private:
     std::ofstream out_;
     std::filesystem::path path_;
     int32_t width_, height_;
-    uint32_t frames_ = 0;
 };
 
 }  // namespace rmhost

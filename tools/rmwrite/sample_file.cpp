@@ -37,6 +37,21 @@ std::vector<uint8_t> EncodePicture(uint32_t width, uint32_t height, uint32_t ind
     return out;
 }
 
+// A whole frame as a piece: type 1 runs to the end of its packet, type 3 carries its length
+// and its own time so that more pieces may follow.
+void PutWholePiece(std::vector<uint8_t>& payload, const std::vector<uint8_t>& frame, uint8_t sequence, bool alone,
+                   uint32_t timeMs) {
+    if (alone) {
+        payload.insert(payload.end(), {0x40, sequence});
+    } else {
+        payload.push_back(0xC0);
+        PutVariableLength(payload, uint32_t(frame.size()));
+        PutVariableLength(payload, timeMs);
+        payload.push_back(sequence);
+    }
+    payload.insert(payload.end(), frame.begin(), frame.end());
+}
+
 // One frame as packets: whole (type 1, or type 3 for every other frame) when it fits in a
 // piece, else fragments (type 0, the last of type 2).
 void PacketizeFrame(const std::vector<uint8_t>& frame, uint32_t index, uint32_t timeMs, size_t maxPiece,
@@ -44,15 +59,7 @@ void PacketizeFrame(const std::vector<uint8_t>& frame, uint32_t index, uint32_t 
     const uint8_t sequence = uint8_t(index);
     if (frame.size() <= maxPiece) {
         OutPacket packet{0, timeMs, true, {}};
-        if (index % 2 == 0) {
-            packet.payload = {0x40, sequence};
-        } else {
-            packet.payload.push_back(0xC0);
-            PutVariableLength(packet.payload, uint32_t(frame.size()));
-            PutVariableLength(packet.payload, timeMs);
-            packet.payload.push_back(sequence);
-        }
-        packet.payload.insert(packet.payload.end(), frame.begin(), frame.end());
+        PutWholePiece(packet.payload, frame, sequence, index % 2 == 0, timeMs);
         out.push_back(std::move(packet));
         return;
     }
@@ -72,6 +79,36 @@ void PacketizeFrame(const std::vector<uint8_t>& frame, uint32_t index, uint32_t 
         out.push_back(std::move(packet));
     }
 }
+
+// Whole frames packed several to a packet (type 3 pieces, each with its own time); a frame too
+// large for a piece goes alone, in fragments.
+class FramePacker {
+public:
+    FramePacker(const SampleFileOptions& o, std::vector<OutPacket>& out) : o_(o), out_(out) {}
+    void Add(const std::vector<uint8_t>& frame, uint32_t index, uint32_t timeMs) {
+        if (o_.framesPerPacket <= 1 || frame.size() > o_.maxPiece) {
+            Flush();
+            PacketizeFrame(frame, index, timeMs, o_.maxPiece, out_);
+            return;
+        }
+        if (open_.payload.size() + frame.size() + 10 > o_.maxPiece) Flush();
+        if (inOpen_ == 0) open_ = OutPacket{0, timeMs, true, {}};
+        PutWholePiece(open_.payload, frame, uint8_t(index), false, timeMs);
+        if (++inOpen_ == o_.framesPerPacket) Flush();
+    }
+    void Flush() {
+        if (inOpen_ == 0) return;
+        out_.push_back(std::move(open_));
+        open_ = OutPacket{};
+        inOpen_ = 0;
+    }
+
+private:
+    const SampleFileOptions& o_;
+    std::vector<OutPacket>& out_;
+    OutPacket open_;
+    uint32_t inOpen_ = 0;
+};
 
 std::vector<uint8_t> VideoHeader(const SampleFileOptions& o) {
     std::vector<uint8_t> h;
@@ -150,13 +187,26 @@ std::vector<uint8_t> MakeSampleFile(const SampleFileOptions& o, SampleFileFacts*
     // and as runs in its second (whole frames).
     std::vector<OutPacket> video;
     const uint32_t frameMs = 1000 / o.framesPerSecond;
+    FramePacker packer(o, video);
     for (uint32_t i = 0; i < o.frameCount; ++i) {
         const bool small = i >= o.smallFrom && i < o.smallTo;
         const uint32_t w = small ? o.smallWidth : o.width, h = small ? o.smallHeight : o.height;
         const bool runs = !small || i >= (o.smallFrom + o.smallTo) / 2;
-        PacketizeFrame(EncodePicture(w, h, i, o.frameCount, runs), i, i * frameMs, o.maxPiece, video);
+        packer.Add(EncodePicture(w, h, i, o.frameCount, runs), i, i * frameMs);
         f.frameWidths.push_back(w);
         f.frameHeights.push_back(h);
+    }
+    packer.Flush();
+    if (o.loseEveryVideoPacket > 0) {
+        std::vector<OutPacket> kept;
+        for (size_t i = 0; i < video.size(); ++i) {
+            if ((i + 1) % o.loseEveryVideoPacket == 0) {
+                ++f.videoPacketsLost;
+            } else {
+                kept.push_back(std::move(video[i]));
+            }
+        }
+        video = std::move(kept);
     }
     f.videoPackets = uint32_t(video.size());
 

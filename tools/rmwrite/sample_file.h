@@ -21,11 +21,16 @@ struct SampleFileOptions {
     uint16_t rowsPerSuperBlock = 6;   // sub_packet_h
     uint16_t subPacketsPerRow = 4;    // coded frame size / sub-packet size
     size_t maxPiece = 6000;           // larger video frames are split into fragments
+    // Above 1: up to this many whole frames share a packet, each a piece with its own time.
+    uint32_t framesPerPacket = 1;
+    // Above 0: every N-th video packet is left out (a lossy file: frames lose fragments).
+    uint32_t loseEveryVideoPacket = 0;
 };
 
 struct SampleFileFacts {
     std::vector<uint32_t> frameWidths, frameHeights;  // coded size per frame
-    uint32_t videoPackets = 0, audioPackets = 0;
+    uint32_t videoPackets = 0, audioPackets = 0;  // as written (lost ones not counted)
+    uint32_t videoPacketsLost = 0;
     uint32_t superBlocks = 0;
     uint64_t audioSampleFrames = 0;  // per channel, as decoded
     uint32_t codedFrameSize = 0, subPacketSize = 0;

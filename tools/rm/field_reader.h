@@ -1,22 +1,22 @@
-// Bounds-checked reading of big-endian fields from a byte range. Every read past the end throws
-// an RmError naming the structure being read, so a short or damaged file never reads stray memory.
+// Bounds-checked reading of the container's big-endian fields from a byte range. Every read past
+// the end throws an RmError naming the structure being read, so a short or damaged file never
+// reads stray memory. (The decoders have their own, non-throwing reader for the codec headers.)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "plugin/fourcc.h"
 #include "tools/rm/rm_error.h"
 
 namespace rm {
 
-class BigEndianReader {
+class FieldReader {
 public:
-    BigEndianReader(const uint8_t* data, size_t size, const char* what) : data_(data), size_(size), what_(what) {}
+    FieldReader(const uint8_t* data, size_t size, const char* what) : data_(data), size_(size), what_(what) {}
 
-    size_t Offset() const { return offset_; }
     size_t Remaining() const { return size_ - offset_; }
-    bool Has(size_t count) const { return count <= Remaining(); }
 
     uint8_t U8() { return *Take(1); }
     uint16_t U16() {
@@ -27,10 +27,10 @@ public:
         const uint8_t* p = Take(4);
         return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
     }
-    // Four raw bytes as a fourcc value, first byte in the low byte.
+    // Four raw bytes as a fourcc value.
     uint32_t Fourcc() {
         const uint8_t* p = Take(4);
-        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+        return MakeFourcc(char(p[0]), char(p[1]), char(p[2]), char(p[3]));
     }
     const uint8_t* Bytes(size_t count) { return Take(count); }
     std::string Text(size_t count) {
@@ -45,7 +45,7 @@ public:
 
 private:
     const uint8_t* Take(size_t count) {
-        if (!Has(count)) Fail(count - Remaining());
+        if (count > Remaining()) Fail(count - Remaining());
         const uint8_t* p = data_ + offset_;
         offset_ += count;
         return p;
@@ -60,9 +60,5 @@ private:
     size_t offset_ = 0;
     const char* what_;
 };
-
-inline uint32_t ReadBigEndian32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
 
 }  // namespace rm

@@ -20,7 +20,7 @@ int ProbeCommand(const std::vector<std::wstring>& args) {
         uint32_t code = 0;
         if (!ParseFourcc(Utf8(args[i]), code)) {
             std::fprintf(stderr, "rmhost: %s is not a fourcc (four characters, e.g. RV40 or COOK)\n", Utf8(args[i]).c_str());
-            return 2;
+            return 1;
         }
         fourccs.push_back(code);
     }

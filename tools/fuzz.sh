@@ -7,6 +7,7 @@
 #   RMVB_FUZZ_TARGETS  targets to run (default: every tests/fuzz/fuzz_*.cpp)
 #   RMVB_FUZZ_DIR      build folder (default build-fuzz); logs and new inputs go below it
 #   RMVB_FUZZ_LOGS     log folder (default <build>/fuzzlogs)
+# A target's own flags (an input length limit, say) come from tests/fuzz/<target>/options.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_FUZZ_DIR:-$root/build-fuzz}"
@@ -35,9 +36,11 @@ for target in "${targets[@]}"; do
     seeds="$root/tests/fuzz/$target/corpus"
     work="$build/fuzzwork/$target"
     mkdir -p "$work" "$seeds"
+    # A target's own libFuzzer flags, one per line in tests/fuzz/<target>/options ('#' starts a comment).
+    read -r -a options <<<"$(sed 's/#.*//' "$root/tests/fuzz/$target/options" 2>/dev/null | tr '\n' ' ')"
     # New inputs go to the work folder; the committed seeds are read, never changed.
     "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-        -print_final_stats=1 -artifact_prefix="$logs/$target-" "$work" "$seeds" >"$logs/$target.log" 2>&1 &
+        -print_final_stats=1 "${options[@]}" -artifact_prefix="$logs/$target-" "$work" "$seeds" >"$logs/$target.log" 2>&1 &
     pids+=($!)
 done
 

@@ -5,16 +5,6 @@
 #include "codeclib/codec_library_search.h"
 #include "plugin/callconv.h"
 
-StreamFormat AudioFormat(uint32_t fourcc, int32_t sampleRate, int32_t channels, int32_t bitsPerSample) {
-    StreamFormat format{};
-    format.kind = kKindAudio;
-    format.fourcc = fourcc;
-    format.sampleRate = sampleRate;
-    format.channels = channels;
-    format.bitsPerSample = bitsPerSample;
-    return format;
-}
-
 std::vector<uint8_t> GeometryHeader(uint16_t subPacketCount, int32_t codedFrameSize, uint16_t subPacketSize,
                                     uint16_t flavor) {
     AudioHeaderFields fields;

@@ -18,8 +18,6 @@
 #include "tests/support/codec_test_env.h"
 #include "tests/support/standin_host.h"
 
-StreamFormat AudioFormat(uint32_t fourcc, int32_t sampleRate = 44100, int32_t channels = 2, int32_t bitsPerSample = 16);
-
 // A header of the given geometry with 4 bytes of codec data.
 std::vector<uint8_t> GeometryHeader(uint16_t subPacketCount, int32_t codedFrameSize, uint16_t subPacketSize,
                                     uint16_t flavor = 3);

@@ -81,12 +81,7 @@ protected:
         AudioHeaderFields fields;
         const std::vector<uint8_t> header = BuildAudioHeader(fields);
         const CodecConfig config = ConfigOf(header);
-        StreamFormat format{};
-        format.kind = kKindAudio;
-        format.fourcc = fourcc::COOK;
-        format.sampleRate = 8000;
-        format.channels = 1;
-        format.bitsPerSample = 16;
+        const StreamFormat format = AudioFormat(fourcc::COOK, 8000, 1);
         Received received;
         {
             const Handle handle(CreateDecoder(&format, &config));

@@ -39,12 +39,7 @@ protected:
     Handle CreateVideoDecoder() {
         uint8_t header[34] = {0, 0, 0, 34, 'V', 'I', 'D', 'O', 'R', 'V', '4', '0', 0, 64, 0, 48};
         const CodecConfig config = ConfigOf(header, sizeof header);
-        StreamFormat format{};
-        format.kind = kKindVideo;
-        format.fourcc = fourcc::RV40;
-        format.width = 64;
-        format.height = 48;
-        format.frameRate = 25.0;
+        const StreamFormat format = VideoFormat(fourcc::RV40, 64, 48);
         return Handle(CreateDecoder(&format, &config));
     }
 

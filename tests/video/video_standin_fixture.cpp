@@ -31,16 +31,6 @@ std::vector<uint8_t> BuildHeader(const HeaderFields& fields, size_t size) {
     return bytes;
 }
 
-StreamFormat VideoFormat(uint32_t fourcc, int32_t width, int32_t height, double frameRate) {
-    StreamFormat format{};
-    format.kind = kKindVideo;
-    format.fourcc = fourcc;
-    format.width = width;
-    format.height = height;
-    format.frameRate = frameRate;
-    return format;
-}
-
 std::vector<uint8_t> MakePacket(uint8_t k, size_t size) {
     std::vector<uint8_t> packet(size);
     for (size_t i = 0; i < size; ++i) packet[i] = uint8_t(i * 7 + 1);

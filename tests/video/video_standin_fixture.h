@@ -30,8 +30,6 @@ struct HeaderFields {
 // The header's first size bytes (bytes past 48 hold 0xEE, which nothing may use).
 std::vector<uint8_t> BuildHeader(const HeaderFields& fields, size_t size = 48);
 
-StreamFormat VideoFormat(uint32_t fourcc, int32_t width, int32_t height, double frameRate = 25.0);
-
 // Byte 0 is k, the segment table follows, then the payload; every byte after 0 differs.
 std::vector<uint8_t> MakePacket(uint8_t k, size_t size);
 

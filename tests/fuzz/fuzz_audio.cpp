@@ -369,11 +369,14 @@ void RunStream(fuzz::Input& in) {
                 FlushDecoder(handle);
             }
             if ((op & 8) == 0 || op >= 230) {
-                for (int block = 0; block < 4096; ++block) {
+                // At most one block per frame of the range offered: a whole AAC packet, or the
+                // super-block's frames.
+                const int64_t maxBlocks = aac ? 1 : (frameSize > 0 ? superBlockSize / frameSize : 0);
+                for (int64_t block = 0;; ++block) {
                     void* output = GetDecodedOutput(handle);
                     if (output == nullptr) break;
                     CheckBlock(static_cast<const AudioBlock*>(output), capacity);
-                    FUZZ_CHECK(block < 4095);
+                    FUZZ_CHECK(block < maxBlocks);
                 }
             }
         }

@@ -196,7 +196,8 @@ std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, int32_t& frameSize, in
     if (version != 4 && version != 5) Tried("audio header version not 4 or 5");
     const uint8_t geometry = in.U8();
     int32_t codedFrameSize = geometry < 230 ? int32_t(in.U16() % 1200) : in.I32();
-    uint32_t rows = geometry < 240 ? in.U8() % 20 : in.U16();
+    // Every row is a frame GetDecodedOutput decodes: many thousands of rows stay rare.
+    uint32_t rows = geometry < 240 ? in.U8() % 20 : geometry < 254 ? in.U16() % 4096 : in.U16();
     const uint32_t subPacketMode = in.U8();
     uint32_t subPacketSize = subPacketMode < 80 ? uint32_t(codedFrameSize) / (1 + subPacketMode % 4)
                             : subPacketMode < 200 ? in.U16() % 600 : in.U16();

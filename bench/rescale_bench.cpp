@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "video/picture_rescaler.h"
-#include "video/rescale_kernels.h"
-#include "video/rescale_plan.h"
-#include "video/rescale_reference.h"
+#include "video/rescaler/picture_rescaler.h"
+#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/rescale_plan.h"
+#include "video/rescaler/rescale_reference.h"
 
 #if defined(RMVB_BENCH_LIBYUV)
 #include <libyuv/scale.h>
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
                 "fast/mem", "sse2/mem", "check");
 #endif
     PictureRescaler rescaler;
-    if (!rescaler.Reserve(1920, 1080)) return 1;
     for (const Case& c : kCases) {
+        if (!rescaler.Reserve(c.sW, c.sH, c.dW, c.dH)) return 1;
         PictureGeometry from{}, to{};
         if (!DescribePicture(c.sW, c.sH, &from) || !DescribePicture(c.dW, c.dH, &to)) return 1;
         const std::vector<uint8_t> source = Noise(from.usedBytes);

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "video/picture_rescaler.h"
-#include "video/rescale_plan.h"
-#include "video/rescale_reference.h"
+#include "video/rescaler/picture_rescaler.h"
+#include "video/rescaler/rescale_plan.h"
+#include "video/rescaler/rescale_reference.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> reference = fuzz::ExactCopy(canvas.data(), destinationBytes);
 
     PictureRescaler rescaler;
-    if (in.U8() & 1) rescaler.Reserve(in.U16() % 300, in.U16() % 300);
+    if (in.U8() & 1) rescaler.Reserve(in.U16() % 300, in.U16() % 300, dW, dH);
     const bool fastDone = rescaler.RescalePicture(source.get(), sW, sH, fast.get(), dW, dH);
     const bool referenceDone = RescalePictureReference(source.get(), sW, sH, reference.get(), dW, dH);
     FUZZ_CHECK(fastDone == referenceDone);

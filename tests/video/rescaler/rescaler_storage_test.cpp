@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "video/picture_rescaler.h"
-#include "video/rescale_plan.h"
+#include "video/rescaler/picture_rescaler.h"
+#include "video/rescaler/rescale_plan.h"
 
 namespace {
 std::atomic<long> allocationCount{0};
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(RescalerStorage, ReservedRescalerAllocatesNothing) {
     PictureRescaler rescaler;
-    ASSERT_TRUE(rescaler.Reserve(1920, 1080));
+    for (const Sizes& s : kStream) ASSERT_TRUE(rescaler.Reserve(s.sW, s.sH, s.dW, s.dH));
     for (const Sizes& s : kStream) {
         EXPECT_EQ(AllocationsFor(rescaler, s), 0) << s.sW << "x" << s.sH << " -> " << s.dW << "x" << s.dH;
     }
@@ -66,9 +66,10 @@ TEST_F(RescalerStorage, StorageGrownOnceIsKept) {
 
 TEST_F(RescalerStorage, ReserveRefusesSizesBeyondTheLayout) {
     PictureRescaler rescaler;
-    EXPECT_FALSE(rescaler.Reserve(65536, 16));
-    EXPECT_FALSE(rescaler.Reserve(60000, 60000));
-    EXPECT_TRUE(rescaler.Reserve(0, 0));
+    EXPECT_FALSE(rescaler.Reserve(65536, 16, 2, 2));
+    EXPECT_FALSE(rescaler.Reserve(2, 2, 65536, 16));
+    EXPECT_FALSE(rescaler.Reserve(60000, 60000, 2, 2));
+    EXPECT_TRUE(rescaler.Reserve(0, 0, 0, 0));
 }
 
 }  // namespace

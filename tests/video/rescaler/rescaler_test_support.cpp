@@ -1,6 +1,6 @@
 #include "tests/video/rescaler/rescaler_test_support.h"
 
-#include "video/rescale_plan.h"
+#include "video/rescaler/rescale_plan.h"
 
 std::string PathName(RescalePath path) {
     switch (path) {

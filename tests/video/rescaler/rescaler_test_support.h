@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "video/rescale_kernels.h"
+#include "video/rescaler/rescale_kernels.h"
 
 // The scalar reference or the shipped rescaler forced to one kernel level.
 enum class RescalePath { Reference, FastC, FastSse2, FastAvx2 };

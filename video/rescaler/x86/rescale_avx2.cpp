@@ -1,9 +1,9 @@
 // AVX2 row kernels, compiled with AVX2 enabled for this file only and run only when the
-// processor and the OS support it. Same exact 16-bit lane arithmetic as the SSE2 row blends; the
-// table kernel gathers each block of up to 16 outputs from a 16- or 32-byte window with byte
-// shuffles.
+// processor and the OS support it. Same exact 16-bit lane arithmetic as the SSE2 row blends (the
+// two-multiply form derived in rescale_math.h); the table kernel gathers each block of up to 16
+// outputs from a 16- or 32-byte window with byte shuffles.
 // Rows too short for a full vector go to the SSE2 kernels.
-#include "video/rescale_kernels.h"
+#include "video/rescaler/rescale_kernels.h"
 
 #if defined(RMVB_RESCALE_X86)
 
@@ -17,10 +17,8 @@ inline __m256i AverageDown32(__m256i a, __m256i b) {
     return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
 }
 
-// Weights f of at most 0x7FFF (above that the callers swap a and b and take 0xFFFF - f, as the
-// kernel is symmetric): a + floor((f * (b - a) + 0x7FFF - a) / 0x10000), with the signed high
-// half of f * (b - a) from one multiply and the carry from comparing its low half with
-// 0x8000 + a. Two multiplies where the general form takes four.
+// Weights f of at most 0x7FFF (above that the callers swap a and b and take 0xFFFF - f): the
+// two-multiply form of rescale_math.h, a + high half of f * (b - a) - (low half ^ 0x8000 > a).
 inline __m256i BlendLanes16(__m256i a, __m256i b, __m256i f, __m256i signBit) {
     const __m256i d = _mm256_sub_epi16(b, a);
     const __m256i high = _mm256_mulhi_epi16(d, f);

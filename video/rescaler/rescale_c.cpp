@@ -2,8 +2,17 @@
 // calls it (two-row blends, tables, the exact 2x and 2:1 cases).
 #include <cstring>
 
-#include "video/rescale_kernels.h"
-#include "video/rescale_reference.h"
+#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/rescale_math.h"
+
+void ResampleRowTailC(uint8_t* destination, const uint8_t* source, const RowResampleTable& table, uint32_t first) {
+    const uint32_t last = table.sourceLength - 1;
+    for (uint32_t i = first; i < table.destinationLength; ++i) {
+        const uint32_t p = table.position[i];
+        const uint32_t b = p < last ? source[p + 1] : source[p];
+        destination[i] = InterpolateSample(source[p], b, table.fraction[i]);
+    }
+}
 
 namespace {
 
@@ -13,13 +22,8 @@ void BlendRowsC(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, 
 
 void ResampleRowsTableC(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
                         const RowResampleTable& table) {
-    const uint32_t last = table.sourceLength - 1;
     for (uint32_t r = 0; r < rowCount; ++r) {
-        for (uint32_t i = 0; i < table.destinationLength; ++i) {
-            const uint32_t p = table.position[i];
-            const uint32_t b = p < last ? source[p + 1] : source[p];
-            destination[i] = InterpolateSample(source[p], b, table.fraction[i]);
-        }
+        ResampleRowTailC(destination, source, table, 0);
         destination += table.destinationLength;
         source += table.sourceLength;
     }

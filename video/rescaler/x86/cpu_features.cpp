@@ -1,4 +1,4 @@
-#include "video/cpu_features.h"
+#include "video/rescaler/x86/cpu_features.h"
 
 #include <cstdint>
 

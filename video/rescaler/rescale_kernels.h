@@ -1,6 +1,9 @@
 // Row kernels of the rescaler, one table of function pointers per instruction set, chosen once.
-// The SIMD files include only this header: any inline function they shared with the rest of the
-// code could be emitted with AVX2 instructions and picked by the linker for every caller.
+// The SIMD files (x86/) include only this header and rescale_math.h, whose functions have
+// internal linkage: any inline function with external linkage that they shared with the rest of
+// the code could be emitted with AVX2 instructions and picked by the linker for every caller.
+// Their tails and short rows call the C kernels (kRescaleKernelsC, ResampleRowTailC), which are
+// compiled for the baseline only.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +74,9 @@ struct RescaleKernels {
 enum class RescaleLevel { C = 0, Sse2 = 1, Avx2 = 2 };
 
 extern const RescaleKernels kRescaleKernelsC;
+// Outputs first .. destinationLength - 1 of one row through a table, in C: the tail of the SIMD
+// table kernels and the C table kernel's whole row.
+void ResampleRowTailC(uint8_t* destination, const uint8_t* source, const RowResampleTable& table, uint32_t first);
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define RMVB_RESCALE_X86 1
 extern const RescaleKernels kRescaleKernelsSse2;
@@ -79,7 +85,6 @@ extern const RescaleKernels kRescaleKernelsAvx2;
 
 // The kernels in use: the best level the processor and the OS support, chosen on first use.
 const RescaleKernels& ActiveRescaleKernels();
-RescaleLevel ActiveRescaleLevel();
 // The best level this machine can run.
 RescaleLevel SupportedRescaleLevel();
 // Test and benchmark hook: uses the requested level, or the supported one if that is lower.

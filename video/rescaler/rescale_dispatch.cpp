@@ -1,6 +1,6 @@
 // Chooses the kernel table once; until then, and on machines without SIMD, the C kernels run.
-#include "video/cpu_features.h"
-#include "video/rescale_kernels.h"
+#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/x86/cpu_features.h"
 
 namespace {
 
@@ -42,8 +42,6 @@ RescaleLevel SupportedRescaleLevel() {
 }
 
 const RescaleKernels& ActiveRescaleKernels() { return *State().kernels; }
-
-RescaleLevel ActiveRescaleLevel() { return State().level; }
 
 RescaleLevel SetRescaleLevel(RescaleLevel requested) {
     const RescaleLevel supported = SupportedRescaleLevel();

@@ -1,0 +1,336 @@
+#include "video/rescaler/picture_rescaler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/rescale_plan.h"
+
+namespace {
+
+constexpr uint32_t kNoRow = UINT32_MAX;
+
+// Exact 2x and 2:1 have kernels of their own; equal lengths are copied.
+bool NeedsTable(uint32_t sourceLength, uint32_t destinationLength) {
+    return sourceLength != 0 && destinationLength != 0 && sourceLength != destinationLength &&
+           destinationLength != 2 * sourceLength && sourceLength != 2 * destinationLength;
+}
+
+// How the rows of one plane are made. With one dimension unchanged the order of the passes
+// makes no difference, so only a plane whose width and height both change in a rows-first
+// picture takes the rows-first route.
+enum class Route {
+    // Each destination row blends two source rows with its weight (or takes one row as it
+    // stands), then is resampled to the destination width. Equal heights take each row as it is.
+    ColumnsFirst,
+    // Each destination row blends two source rows already resampled to the destination width,
+    // or is one of them; the resampled rows are kept in two slots.
+    RowsFirst,
+};
+
+// One plane of the picture: rows of width samples stored without gaps on both sides.
+struct PlaneWork {
+    Route route;
+    const uint8_t* source;
+    uint32_t sourceWidth, sourceHeight;
+    uint8_t* destination;
+    uint32_t destinationWidth, destinationHeight;
+    const RowResampleTable* rows;  // the width pair's table, where it needs one
+    const LinePositions* columns;  // the height pair's positions; null when the heights are equal
+    size_t sourceOffset;           // where the planes lie in the frame, when made in place
+    size_t destinationOffset;
+};
+
+// The source rows destination row j reads: first, and first + 1 when fraction is not 0.
+struct RowSource {
+    uint32_t first;
+    uint32_t fraction;
+    uint32_t Last() const { return fraction != 0 ? first + 1 : first; }
+};
+
+RowSource SourceOf(const PlaneWork& w, uint32_t j) {
+    if (w.columns == nullptr) return {j, 0};
+    const uint32_t p = w.columns->Position()[j];
+    const uint32_t f = w.columns->Fraction()[j];
+    // On the last source row the missing neighbour is the row itself, which blends to the row.
+    return {p, p + 1 < w.sourceHeight ? f : 0};
+}
+
+size_t SourceBytes(const PlaneWork& w) { return size_t{w.sourceWidth} * w.sourceHeight; }
+
+// Within one frame, planes made in this order (forward: luma first and rows top to bottom;
+// backward: the reverse) never overwrite a source row that a later destination row reads. Each
+// destination row is written after the rows it reads were read (a row that overlaps what it
+// reads is staged), so only later reads count: going forward, all of them lie at or above the
+// first source row the next destination row reads, or at the next plane's start; going
+// backward, below the end of the last row the next destination row reads, or of the next
+// plane. Reads are taken as a row's two source rows even where a resampled row is kept, which
+// can only refuse an order that was safe.
+bool OrderIsSafe(const PlaneWork* planes, int count, bool backward) {
+    for (int n = 0; n < count; ++n) {
+        const int k = backward ? count - 1 - n : n;
+        const int next = backward ? k - 1 : k + 1;
+        const bool hasNext = next >= 0 && next < count;
+        const PlaneWork& w = planes[k];
+        const size_t sourcePitch = w.sourceWidth;
+        const size_t destinationPitch = w.destinationWidth;
+        for (uint32_t m = 0; m < w.destinationHeight; ++m) {
+            if (!backward) {
+                const uint32_t j = m;
+                const size_t writeEnd = w.destinationOffset + (size_t{j} + 1) * destinationPitch;
+                const size_t bound = j + 1 < w.destinationHeight
+                                         ? w.sourceOffset + SourceOf(w, j + 1).first * sourcePitch
+                                         : (hasNext ? planes[next].sourceOffset : SIZE_MAX);
+                if (writeEnd > bound) return false;
+            } else {
+                const uint32_t j = w.destinationHeight - 1 - m;
+                const size_t writeBegin = w.destinationOffset + size_t{j} * destinationPitch;
+                const size_t bound =
+                    j > 0 ? w.sourceOffset + (size_t{SourceOf(w, j - 1).Last()} + 1) * sourcePitch
+                          : (hasNext ? planes[next].sourceOffset + SourceBytes(planes[next]) : 0);
+                if (writeBegin < bound) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Makes the destination rows of a plane one at a time, in either order.
+class PlaneStreamer {
+public:
+    PlaneStreamer(const RescaleKernels& kernels, uint8_t* slots, size_t slotWidth, uint8_t* rowBuffer, bool inPlace)
+        : kernels_(kernels), slotStorage_(slots), slotWidth_(slotWidth), rowBuffer_(rowBuffer), inPlace_(inPlace) {}
+
+    void Run(const PlaneWork& w, bool backward) {
+        slots_[0] = {kNoRow, nullptr, slotStorage_};
+        slots_[1] = {kNoRow, nullptr, slotStorage_ + slotWidth_};
+        for (uint32_t m = 0; m < w.destinationHeight; ++m) MakeRow(w, backward ? w.destinationHeight - 1 - m : m);
+    }
+
+private:
+    struct Slot {
+        uint32_t row;         // the source row resampled here, kNoRow for none
+        const uint8_t* data;  // its bytes: own, or a destination row that is exactly that row
+        uint8_t* own;
+    };
+
+    static uint32_t Distance(uint32_t a, uint32_t b) {
+        if (a == kNoRow) return kNoRow;
+        return a > b ? a - b : b - a;
+    }
+
+    void ResampleRow(const PlaneWork& w, uint8_t* to, const uint8_t* from) const {
+        const uint32_t s = w.sourceWidth;
+        const uint32_t d = w.destinationWidth;
+        if (s == d) {
+            std::memcpy(to, from, d);
+        } else if (d == 2 * s) {
+            kernels_.doubleRows(to, from, 1, s);
+        } else if (s == 2 * d) {
+            kernels_.halveRows(to, from, 1, d);
+        } else {
+            kernels_.resampleRowsTable(to, from, 1, *w.rows);
+        }
+    }
+
+    // A destination row that overlaps the source rows it reads is made aside and copied.
+    bool Overlaps(const PlaneWork& w, uint32_t j, const RowSource& rows) const {
+        if (!inPlace_) return false;
+        const size_t writeBegin = w.destinationOffset + size_t{j} * w.destinationWidth;
+        const size_t writeEnd = writeBegin + w.destinationWidth;
+        const size_t readBegin = w.sourceOffset + size_t{rows.first} * w.sourceWidth;
+        const size_t readEnd = w.sourceOffset + (size_t{rows.Last()} + 1) * w.sourceWidth;
+        return writeBegin < readEnd && readBegin < writeEnd;
+    }
+
+    const uint8_t* Cached(uint32_t row) const {
+        for (const Slot& slot : slots_) {
+            if (slot.row == row) return slot.data;
+        }
+        return nullptr;
+    }
+
+    // The slot to give up for row: not the one holding keep, else an empty one or the one
+    // farther from row.
+    Slot& Victim(uint32_t row, uint32_t keep) {
+        if (keep != kNoRow && slots_[0].row == keep) return slots_[1];
+        if (keep != kNoRow && slots_[1].row == keep) return slots_[0];
+        return Distance(slots_[0].row, row) >= Distance(slots_[1].row, row) ? slots_[0] : slots_[1];
+    }
+
+    // Source row `row` resampled to the destination width, keeping the slot of row `keep`.
+    const uint8_t* Fetch(const PlaneWork& w, uint32_t row, uint32_t keep) {
+        if (const uint8_t* cached = Cached(row)) return cached;
+        Slot& slot = Victim(row, keep);
+        ResampleRow(w, slot.own, w.source + size_t{row} * w.sourceWidth);
+        slot.row = row;
+        slot.data = slot.own;
+        return slot.data;
+    }
+
+    void MakeRow(const PlaneWork& w, uint32_t j) {
+        const RowSource rows = SourceOf(w, j);
+        const uint32_t width = w.destinationWidth;
+        uint8_t* to = w.destination + size_t{j} * width;
+        const uint8_t* rowA = w.source + size_t{rows.first} * w.sourceWidth;
+        const bool staged = Overlaps(w, j, rows);
+        if (w.route == Route::RowsFirst) {
+            if (rows.fraction != 0) {
+                const uint8_t* a = Fetch(w, rows.first, rows.first + 1);
+                const uint8_t* b = Fetch(w, rows.first + 1, rows.first);
+                kernels_.blendRows(to, a, b, width, rows.fraction);
+            } else if (const uint8_t* cached = Cached(rows.first)) {
+                std::memcpy(to, cached, width);
+            } else if (!staged) {
+                // Resampled straight into its place, which later rows may read as the slot.
+                ResampleRow(w, to, rowA);
+                Slot& slot = Victim(rows.first, kNoRow);
+                slot.row = rows.first;
+                slot.data = to;
+            } else {
+                std::memcpy(to, Fetch(w, rows.first, kNoRow), width);
+            }
+            return;
+        }
+        const bool widthChanges = w.sourceWidth != width;
+        if (rows.fraction != 0) {
+            const uint8_t* rowB = rowA + w.sourceWidth;
+            if (widthChanges) {
+                kernels_.blendRows(rowBuffer_, rowA, rowB, w.sourceWidth, rows.fraction);
+                ResampleRow(w, to, rowBuffer_);
+            } else if (!staged) {
+                kernels_.blendRows(to, rowA, rowB, width, rows.fraction);
+            } else {
+                kernels_.blendRows(rowBuffer_, rowA, rowB, width, rows.fraction);
+                std::memcpy(to, rowBuffer_, width);
+            }
+        } else if (!widthChanges) {
+            if (to != rowA) std::memmove(to, rowA, width);
+        } else if (!staged) {
+            ResampleRow(w, to, rowA);
+        } else {
+            ResampleRow(w, slots_[0].own, rowA);
+            std::memcpy(to, slots_[0].own, width);
+        }
+    }
+
+    const RescaleKernels& kernels_;
+    uint8_t* slotStorage_;
+    size_t slotWidth_;
+    uint8_t* rowBuffer_;
+    bool inPlace_;
+    Slot slots_[2] = {};
+};
+
+}  // namespace
+
+struct PictureRescaler::Prepared {
+    RescalePlan plan;
+    PlaneWork planes[3];  // the planes with samples on both sides, luma first
+    int count;
+    size_t slotWidth;
+};
+
+bool PictureRescaler::Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth,
+                              uint32_t destinationHeight, Prepared* prepared) {
+    RescalePlan& plan = prepared->plan;
+    if (!PlanRescale(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &plan)) return false;
+    prepared->count = 0;
+    size_t slotWidth = 0;
+    size_t slotCount = 0;
+    size_t rowBytes = 0;
+    // Everything that may allocate happens here, before the first byte is written.
+    try {
+        for (int k = 0; k < 3; ++k) {
+            const PlaneGeometry& s = plan.from.planes[k];
+            const PlaneGeometry& d = plan.to.planes[k];
+            if (!plan.planeActive[k] || d.width == 0 || d.height == 0) continue;
+            PlaneWork& w = prepared->planes[prepared->count++];
+            w = PlaneWork{};
+            w.sourceWidth = s.width;
+            w.sourceHeight = s.height;
+            w.destinationWidth = d.width;
+            w.destinationHeight = d.height;
+            w.sourceOffset = s.offset;
+            w.destinationOffset = d.offset;
+            const bool widthChanges = s.width != d.width;
+            const bool heightChanges = s.height != d.height;
+            w.route = plan.passes == RescalePasses::RowsThenColumns && widthChanges && heightChanges
+                          ? Route::RowsFirst
+                          : Route::ColumnsFirst;
+            if (NeedsTable(s.width, d.width)) w.rows = &(k == 0 ? lumaRows_ : chromaRows_).Prepare(s.width, d.width);
+            if (heightChanges) {
+                LinePositions& columns = k == 0 ? lumaColumns_ : chromaColumns_;
+                columns.Prepare(s.height, d.height);
+                w.columns = &columns;
+            }
+            // Rows-first keeps two resampled rows; a resampled row staged in place takes one.
+            if (w.route == Route::RowsFirst || widthChanges) {
+                slotWidth = std::max<size_t>(slotWidth, d.width);
+                slotCount = std::max<size_t>(slotCount, w.route == Route::RowsFirst ? 2 : 1);
+            }
+            if (w.route == Route::ColumnsFirst && heightChanges) rowBytes = std::max<size_t>(rowBytes, s.width);
+        }
+        slots_.Reserve(slotCount * slotWidth);
+        rowBuffer_.Reserve(rowBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    prepared->slotWidth = slotWidth;
+    return true;
+}
+
+bool PictureRescaler::Reserve(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth,
+                              uint32_t destinationHeight) {
+    Prepared prepared;
+    return Prepare(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &prepared);
+}
+
+bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight,
+                                     uint8_t* destination, uint32_t destinationWidth, uint32_t destinationHeight) {
+    Prepared prepared;
+    if (!Prepare(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &prepared)) return false;
+    PlaneStreamer streamer(ActiveRescaleKernels(), slots_.data(), prepared.slotWidth, rowBuffer_.data(), false);
+    for (int n = 0; n < prepared.count; ++n) {
+        PlaneWork& w = prepared.planes[n];
+        w.source = source + w.sourceOffset;
+        w.destination = destination + w.destinationOffset;
+        streamer.Run(w, false);
+    }
+    return true;
+}
+
+bool PictureRescaler::RescaleInPlace(uint8_t* frame, uint8_t* spare, size_t frameBytes, uint32_t sourceWidth,
+                                     uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight) {
+    Prepared prepared;
+    if (!Prepare(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &prepared)) return false;
+    const uint64_t pictureBytes = uint64_t{destinationWidth} * destinationHeight * 3 / 2;
+    if (prepared.plan.from.usedBytes > frameBytes || pictureBytes > frameBytes) return false;
+    const size_t destinationBytes = static_cast<size_t>(pictureBytes);
+
+    PlaneWork* planes = prepared.planes;
+    const bool forward = OrderIsSafe(planes, prepared.count, false);
+    if (!forward && !OrderIsSafe(planes, prepared.count, true)) {
+        // No order works within the frame: through spare, and copied back.
+        RescalePicture(frame, sourceWidth, sourceHeight, spare, destinationWidth, destinationHeight);
+        std::memcpy(frame, spare, destinationBytes);
+        return true;
+    }
+    PlaneStreamer streamer(ActiveRescaleKernels(), slots_.data(), prepared.slotWidth, rowBuffer_.data(), true);
+    for (int n = 0; n < prepared.count; ++n) {
+        PlaneWork& w = planes[forward ? n : prepared.count - 1 - n];
+        w.source = frame + w.sourceOffset;
+        w.destination = frame + w.destinationOffset;
+        streamer.Run(w, !forward);
+    }
+    // The bytes no plane was made in come from spare, as a copy back from it would bring them.
+    size_t at = 0;
+    for (int n = 0; n < prepared.count; ++n) {
+        const PlaneWork& w = planes[n];
+        if (w.destinationOffset > at) std::memcpy(frame + at, spare + at, w.destinationOffset - at);
+        at = w.destinationOffset + size_t{w.destinationWidth} * w.destinationHeight;
+    }
+    if (destinationBytes > at) std::memcpy(frame + at, spare + at, destinationBytes - at);
+    return true;
+}

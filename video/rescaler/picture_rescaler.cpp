@@ -59,41 +59,98 @@ RowSource SourceOf(const PlaneWork& w, uint32_t j) {
 
 size_t SourceBytes(const PlaneWork& w) { return size_t{w.sourceWidth} * w.sourceHeight; }
 
-// Within one frame, planes made in this order (forward: luma first and rows top to bottom;
-// backward: the reverse) never overwrite a source row that a later destination row reads. Each
-// destination row is written after the rows it reads were read (a row that overlaps what it
-// reads is staged), so only later reads count: going forward, all of them lie at or above the
-// first source row the next destination row reads, or at the next plane's start; going
-// backward, below the end of the last row the next destination row reads, or of the next
-// plane. Reads are taken as a row's two source rows even where a resampled row is kept, which
-// can only refuse an order that was safe.
-bool OrderIsSafe(const PlaneWork* planes, int count, bool backward) {
-    for (int n = 0; n < count; ++n) {
-        const int k = backward ? count - 1 - n : n;
-        const int next = backward ? k - 1 : k + 1;
-        const bool hasNext = next >= 0 && next < count;
-        const PlaneWork& w = planes[k];
-        const size_t sourcePitch = w.sourceWidth;
-        const size_t destinationPitch = w.destinationWidth;
-        for (uint32_t m = 0; m < w.destinationHeight; ++m) {
-            if (!backward) {
-                const uint32_t j = m;
-                const size_t writeEnd = w.destinationOffset + (size_t{j} + 1) * destinationPitch;
-                const size_t bound = j + 1 < w.destinationHeight
-                                         ? w.sourceOffset + SourceOf(w, j + 1).first * sourcePitch
-                                         : (hasNext ? planes[next].sourceOffset : SIZE_MAX);
-                if (writeEnd > bound) return false;
+// The rows of a plane in the order they are made, as runs of rows each made top to bottom.
+// Forward: one run, the whole plane. Backward: runs of kRunRows rows from the bottom of the plane
+// up to row runsFrom, then the rows above it one by one, bottom to top. Runs keep the caches'
+// prefetching, which single rows taken bottom to top defeat on large pictures.
+constexpr uint32_t kRunRows = 128;
+
+template <typename Visit>
+void ForEachRun(uint32_t height, bool backward, uint32_t runsFrom, Visit&& visit) {
+    if (!backward) {
+        visit(0u, height);
+        return;
+    }
+    uint32_t end = height;
+    while (end > runsFrom) {
+        const uint32_t begin = end - runsFrom > kRunRows ? end - kRunRows : runsFrom;
+        visit(begin, end);
+        end = begin;
+    }
+    for (; end > 0; --end) visit(end - 1, end);
+}
+
+// A range of bytes of the frame.
+struct Span {
+    size_t begin, end;
+    bool Overlaps(const Span& other) const { return begin < other.end && other.begin < end; }
+};
+
+// The source bytes that destination rows first to last read (taken as one range).
+Span ReadsOf(const PlaneWork& w, uint32_t first, uint32_t last) {
+    return {w.sourceOffset + size_t{SourceOf(w, first).first} * w.sourceWidth,
+            w.sourceOffset + (size_t{SourceOf(w, last).Last()} + 1) * w.sourceWidth};
+}
+
+// Within one frame, a plane made in this order never overwrites source bytes that a row made
+// after it reads: the later rows of its run, the later runs (backward: the rows above), and the
+// planes made after it (later). A row is written after the rows it reads were read (a row that
+// overlaps them is staged), so its own reads do not count. Rows are taken to read all the source
+// rows between their first and last, and the later planes their whole span, which can only
+// refuse an order that was safe.
+bool PlaneOrderIsSafe(const PlaneWork& w, bool backward, uint32_t runsFrom, const Span& later) {
+    bool safe = true;
+    ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
+        for (uint32_t j = begin; j < end && safe; ++j) {
+            const Span write{w.destinationOffset + size_t{j} * w.destinationWidth,
+                             w.destinationOffset + (size_t{j} + 1) * w.destinationWidth};
+            if (write.Overlaps(later)) safe = false;
+            if (j + 1 < end && write.Overlaps(ReadsOf(w, j + 1, end - 1))) safe = false;
+            if (backward && begin > 0 && write.Overlaps(ReadsOf(w, 0, begin - 1))) safe = false;
+        }
+    });
+    return safe;
+}
+
+// The order a picture is made in within its frame: forward (luma first) or backward (the second
+// chroma plane first), with each plane's runsFrom for the backward order.
+struct InPlaceOrder {
+    bool possible;
+    bool backward;
+    uint32_t runsFrom[3];
+};
+
+InPlaceOrder FindInPlaceOrder(const PlaneWork* planes, int count) {
+    InPlaceOrder order{true, false, {0, 0, 0}};
+    const auto later = [&](int k, bool backward) {
+        const int first = backward ? 0 : k + 1;
+        const int last = backward ? k - 1 : count - 1;
+        if (first > last) return Span{0, 0};
+        return Span{planes[first].sourceOffset, planes[last].sourceOffset + SourceBytes(planes[last])};
+    };
+    bool forward = true;
+    for (int k = 0; k < count && forward; ++k) forward = PlaneOrderIsSafe(planes[k], false, 0, later(k, false));
+    if (forward) return order;
+    order.backward = true;
+    for (int k = 0; k < count; ++k) {
+        // The lowest row from which runs are safe; at the plane's height every row is single.
+        uint32_t low = 0;
+        uint32_t high = planes[k].destinationHeight;
+        if (!PlaneOrderIsSafe(planes[k], true, high, later(k, true))) {
+            order.possible = false;
+            return order;
+        }
+        while (low < high) {
+            const uint32_t middle = low + (high - low) / 2;
+            if (PlaneOrderIsSafe(planes[k], true, middle, later(k, true))) {
+                high = middle;
             } else {
-                const uint32_t j = w.destinationHeight - 1 - m;
-                const size_t writeBegin = w.destinationOffset + size_t{j} * destinationPitch;
-                const size_t bound =
-                    j > 0 ? w.sourceOffset + (size_t{SourceOf(w, j - 1).Last()} + 1) * sourcePitch
-                          : (hasNext ? planes[next].sourceOffset + SourceBytes(planes[next]) : 0);
-                if (writeBegin < bound) return false;
+                low = middle + 1;
             }
         }
+        order.runsFrom[k] = high;
     }
-    return true;
+    return order;
 }
 
 // Makes the destination rows of a plane one at a time, in either order.
@@ -102,10 +159,12 @@ public:
     PlaneStreamer(const RescaleKernels& kernels, uint8_t* slots, size_t slotWidth, uint8_t* rowBuffer, bool inPlace)
         : kernels_(kernels), slotStorage_(slots), slotWidth_(slotWidth), rowBuffer_(rowBuffer), inPlace_(inPlace) {}
 
-    void Run(const PlaneWork& w, bool backward) {
+    void Run(const PlaneWork& w, bool backward, uint32_t runsFrom) {
         slots_[0] = {kNoRow, nullptr, slotStorage_};
         slots_[1] = {kNoRow, nullptr, slotStorage_ + slotWidth_};
-        for (uint32_t m = 0; m < w.destinationHeight; ++m) MakeRow(w, backward ? w.destinationHeight - 1 - m : m);
+        ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
+            for (uint32_t j = begin; j < end; ++j) MakeRow(w, j);
+        });
     }
 
 private:
@@ -296,7 +355,7 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
         PlaneWork& w = prepared.planes[n];
         w.source = source + w.sourceOffset;
         w.destination = destination + w.destinationOffset;
-        streamer.Run(w, false);
+        streamer.Run(w, false, 0);
     }
     return true;
 }
@@ -310,8 +369,17 @@ bool PictureRescaler::RescaleInPlace(uint8_t* frame, uint8_t* spare, size_t fram
     const size_t destinationBytes = static_cast<size_t>(pictureBytes);
 
     PlaneWork* planes = prepared.planes;
-    const bool forward = OrderIsSafe(planes, prepared.count, false);
-    if (!forward && !OrderIsSafe(planes, prepared.count, true)) {
+    const uint32_t sizes[4] = {sourceWidth, sourceHeight, destinationWidth, destinationHeight};
+    if (!order_.valid || std::memcmp(order_.sizes, sizes, sizeof sizes) != 0) {
+        order_.valid = false;
+        std::memcpy(order_.sizes, sizes, sizeof sizes);
+        const InPlaceOrder found = FindInPlaceOrder(planes, prepared.count);
+        order_.possible = found.possible;
+        order_.backward = found.backward;
+        std::memcpy(order_.runsFrom, found.runsFrom, sizeof found.runsFrom);
+        order_.valid = true;
+    }
+    if (!order_.possible) {
         // No order works within the frame: through spare, and copied back.
         RescalePicture(frame, sourceWidth, sourceHeight, spare, destinationWidth, destinationHeight);
         std::memcpy(frame, spare, destinationBytes);
@@ -319,10 +387,11 @@ bool PictureRescaler::RescaleInPlace(uint8_t* frame, uint8_t* spare, size_t fram
     }
     PlaneStreamer streamer(ActiveRescaleKernels(), slots_.data(), prepared.slotWidth, rowBuffer_.data(), true);
     for (int n = 0; n < prepared.count; ++n) {
-        PlaneWork& w = planes[forward ? n : prepared.count - 1 - n];
+        const int k = order_.backward ? prepared.count - 1 - n : n;
+        PlaneWork& w = planes[k];
         w.source = frame + w.sourceOffset;
         w.destination = frame + w.destinationOffset;
-        streamer.Run(w, !forward);
+        streamer.Run(w, order_.backward, order_.runsFrom[k]);
     }
     // The bytes no plane was made in come from spare, as a copy back from it would bring them.
     size_t at = 0;

@@ -45,6 +45,16 @@ private:
     bool Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight,
                  Prepared* prepared);
 
+    // The order RescaleInPlace found for the last size pair: it depends on the sizes alone.
+    struct OrderMemo {
+        uint32_t sizes[4];
+        bool valid;
+        bool possible;         // false: through spare
+        bool backward;         // planes and rows from the end of the frame
+        uint32_t runsFrom[3];  // per plane: going backward, rows below are made one by one
+    };
+    OrderMemo order_{};
+
     ByteBuffer slots_;      // resampled rows of the rows-first passes, and rows staged in place
     ByteBuffer rowBuffer_;  // the blended row of the columns-first passes
     RowTableStorage lumaRows_;  // horizontal positions of the last luma width pair

@@ -76,6 +76,7 @@ void BlackPicture(uint8_t* buffer, uint32_t width, uint32_t height) {
 const char* LevelName(RescaleLevel level) {
     switch (level) {
     case RescaleLevel::Avx2: return "avx2";
+    case RescaleLevel::Ssse3: return "ssse3";
     case RescaleLevel::Sse2: return "sse2";
     default: return "c";
     }
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
 
     const RescaleLevel best = SupportedRescaleLevel();
     std::vector<RescaleLevel> levels;
-    for (RescaleLevel level : {RescaleLevel::Avx2, RescaleLevel::Sse2}) {
+    for (RescaleLevel level : {RescaleLevel::Avx2, RescaleLevel::Ssse3, RescaleLevel::Sse2}) {
         if (static_cast<int>(level) <= static_cast<int>(best)) levels.push_back(level);
     }
     std::printf("rescale_bench: %u-bit build, best kernel level %s; %d rounds, batches of about %.1f ms;\n"
@@ -307,7 +308,7 @@ int main(int argc, char** argv) {
             PrintRatio(("step-" + level_name + "/" + level_name).c_str(), *step, *alone, 1.15);
 #if defined(RMVB_BENCH_LIBYUV)
             PrintRatio((level_name + "/libyuv").c_str(), *alone, *find("libyuv"),
-                       level == RescaleLevel::Sse2 ? 0.7 : 0.0);
+                       level == RescaleLevel::Sse2 || level == RescaleLevel::Ssse3 ? 0.7 : 0.0);
 #endif
         }
         std::fflush(stdout);

@@ -79,8 +79,8 @@ int main() {
          1920, 1080},
         {"RV40 1920x1080, pictures at 1280x720", fourcc::RV40, 1920, 1080,
          Header(fourcc::RV40, 1920, 1080, 0, 0x40000000, {}), 1280, 720},
-        {"RV40 declared 20000x1, coded 1x20000", fourcc::RV40, 20000, 1, Header(fourcc::RV40, 1, 20000, 0, 0x40000000, {}),
-         1, 20000},
+        {"RV40 declared 20000x1, coded 1x20000", fourcc::RV40, 20000, 1,
+         Header(fourcc::RV40, 1, 20000, 0, 0x40000000, {}), 1, 20000},
         {"RV30 640x480, size list 320x240 and 1016x720", fourcc::RV30, 640, 480,
          Header(fourcc::RV30, 640, 480, 2u << 16, 0x30000000, {80, 60, 254, 180}), 1016, 720},
     };

@@ -11,12 +11,6 @@ namespace {
 
 constexpr uint32_t kNoRow = UINT32_MAX;
 
-// Exact 2x and 2:1 have kernels of their own; equal lengths are copied.
-bool NeedsTable(uint32_t sourceLength, uint32_t destinationLength) {
-    return sourceLength != 0 && destinationLength != 0 && sourceLength != destinationLength &&
-           destinationLength != 2 * sourceLength && sourceLength != 2 * destinationLength;
-}
-
 // How the rows of one plane are made. With one dimension unchanged the order of the passes
 // makes no difference, so only a plane whose width and height both change in a rows-first
 // picture takes the rows-first route.
@@ -29,9 +23,13 @@ enum class Route {
     RowsFirst,
 };
 
+// How a row is resampled to the destination width.
+enum class Horizontal : uint8_t { Copy, Double, Halve, Table };
+
 // One plane of the picture: rows of width samples stored without gaps on both sides.
 struct PlaneWork {
     Route route;
+    Horizontal horizontal;
     const uint8_t* source;
     uint32_t sourceWidth, sourceHeight;
     uint8_t* destination;
@@ -162,9 +160,19 @@ public:
     void Run(const PlaneWork& w, bool backward, uint32_t runsFrom) {
         slots_[0] = {kNoRow, nullptr, slotStorage_};
         slots_[1] = {kNoRow, nullptr, slotStorage_ + slotWidth_};
-        ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
-            for (uint32_t j = begin; j < end; ++j) MakeRow(w, j);
-        });
+        if (w.route == Route::RowsFirst) {
+            ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
+                for (uint32_t j = begin; j < end; ++j) MakeRowRowsFirst(w, j, j + 1 < end);
+            });
+        } else {
+            ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
+                for (uint32_t j = begin; j < end;) {
+                    const uint32_t taken = MakeTakenRows(w, j, end);
+                    if (taken == 0) MakeRowColumnsFirst(w, j);
+                    j += taken == 0 ? 1 : taken;
+                }
+            });
+        }
     }
 
 private:
@@ -179,18 +187,53 @@ private:
         return a > b ? a - b : b - a;
     }
 
-    void ResampleRow(const PlaneWork& w, uint8_t* to, const uint8_t* from) const {
-        const uint32_t s = w.sourceWidth;
-        const uint32_t d = w.destinationWidth;
-        if (s == d) {
-            std::memcpy(to, from, d);
-        } else if (d == 2 * s) {
-            kernels_.doubleRows(to, from, 1, s);
-        } else if (s == 2 * d) {
-            kernels_.halveRows(to, from, 1, d);
-        } else {
-            kernels_.resampleRowsTable(to, from, 1, *w.rows);
+    // rowCount rows resampled to the destination width; source row r at from + r * pitch.
+    void ResampleRows(const PlaneWork& w, uint8_t* to, const uint8_t* from, size_t pitch, uint32_t rowCount) const {
+        switch (w.horizontal) {
+        case Horizontal::Copy:
+            for (uint32_t r = 0; r < rowCount; ++r)
+                std::memcpy(to + size_t{r} * w.destinationWidth, from + r * pitch, w.destinationWidth);
+            break;
+        case Horizontal::Double:
+            kernels_.doubleRows(to, from, pitch, rowCount, w.sourceWidth);
+            break;
+        case Horizontal::Halve:
+            kernels_.halveRows(to, from, pitch, rowCount, w.destinationWidth);
+            break;
+        case Horizontal::Table:
+            kernels_.resampleRowsTable(to, from, pitch, rowCount, *w.rows);
+            break;
         }
+    }
+
+    void ResampleRow(const PlaneWork& w, uint8_t* to, const uint8_t* from) const {
+        ResampleRows(w, to, from, w.sourceWidth, 1);
+    }
+
+    // Destination rows from j on that take their source rows as they stand (fraction 0) at one
+    // pitch and need no staging are resampled in one kernel call; returns how many (0: none).
+    uint32_t MakeTakenRows(const PlaneWork& w, uint32_t j, uint32_t end) const {
+        if (w.horizontal == Horizontal::Copy) return 0;
+        const RowSource first = SourceOf(w, j);
+        if (first.fraction != 0 || Overlaps(w, j, first)) return 0;
+        // Equal heights take every row; otherwise the rows of fraction 0 at the first pair's stride.
+        const uint16_t* position = w.columns != nullptr ? w.columns->Position() : nullptr;
+        const uint16_t* fraction = w.columns != nullptr ? w.columns->Fraction() : nullptr;
+        uint32_t stride = 0;
+        uint32_t previous = first.first;
+        uint32_t count = 1;
+        for (; j + count < end; ++count) {
+            const uint32_t row = j + count;
+            const uint32_t p = position != nullptr ? position[row] : row;
+            if (fraction != nullptr && fraction[row] != 0) break;
+            if (count > 1 && p - previous != stride) break;
+            if (inPlace_ && Overlaps(w, row, RowSource{p, 0})) break;
+            stride = p - previous;
+            previous = p;
+        }
+        ResampleRows(w, w.destination + size_t{j} * w.destinationWidth,
+                     w.source + size_t{first.first} * w.sourceWidth, size_t{stride} * w.sourceWidth, count);
+        return count;
     }
 
     // A destination row that overlaps the source rows it reads is made aside and copied.
@@ -228,37 +271,61 @@ private:
         return slot.data;
     }
 
-    void MakeRow(const PlaneWork& w, uint32_t j) {
+    // Remembers that source row `row`, resampled, stands in destination row `at`.
+    void Remember(uint32_t row, const uint8_t* at, uint32_t keep) {
+        Slot& slot = Victim(row, keep);
+        slot.row = row;
+        slot.data = at;
+    }
+
+    // The upper row of a rows-first blend. Where the next row made is that row exactly, it is
+    // resampled straight into its place: no source row is read between the two writes, so the
+    // order of the two writes does not matter.
+    const uint8_t* FetchUpper(const PlaneWork& w, uint32_t j, bool nextFollows, uint32_t row, uint32_t keep) {
+        if (const uint8_t* cached = Cached(row)) return cached;
+        if (nextFollows) {
+            const RowSource next = SourceOf(w, j + 1);
+            if (next.first == row && next.fraction == 0 && !Overlaps(w, j + 1, next)) {
+                uint8_t* at = w.destination + size_t{j + 1} * w.destinationWidth;
+                ResampleRow(w, at, w.source + size_t{row} * w.sourceWidth);
+                Remember(row, at, keep);
+                return at;
+            }
+        }
+        return Fetch(w, row, keep);
+    }
+
+    void MakeRowRowsFirst(const PlaneWork& w, uint32_t j, bool nextFollows) {
+        const RowSource rows = SourceOf(w, j);
+        const uint32_t width = w.destinationWidth;
+        uint8_t* to = w.destination + size_t{j} * width;
+        if (rows.fraction != 0) {
+            const uint8_t* a = Fetch(w, rows.first, rows.first + 1);
+            const uint8_t* b = FetchUpper(w, j, nextFollows, rows.first + 1, rows.first);
+            kernels_.blendRows(to, a, b, width, rows.fraction);
+        } else if (const uint8_t* cached = Cached(rows.first)) {
+            if (cached != to) std::memcpy(to, cached, width);
+        } else if (!Overlaps(w, j, rows)) {
+            // Resampled straight into its place, which later rows may read as the slot.
+            ResampleRow(w, to, w.source + size_t{rows.first} * w.sourceWidth);
+            Remember(rows.first, to, kNoRow);
+        } else {
+            std::memcpy(to, Fetch(w, rows.first, kNoRow), width);
+        }
+    }
+
+    void MakeRowColumnsFirst(const PlaneWork& w, uint32_t j) {
         const RowSource rows = SourceOf(w, j);
         const uint32_t width = w.destinationWidth;
         uint8_t* to = w.destination + size_t{j} * width;
         const uint8_t* rowA = w.source + size_t{rows.first} * w.sourceWidth;
-        const bool staged = Overlaps(w, j, rows);
-        if (w.route == Route::RowsFirst) {
-            if (rows.fraction != 0) {
-                const uint8_t* a = Fetch(w, rows.first, rows.first + 1);
-                const uint8_t* b = Fetch(w, rows.first + 1, rows.first);
-                kernels_.blendRows(to, a, b, width, rows.fraction);
-            } else if (const uint8_t* cached = Cached(rows.first)) {
-                std::memcpy(to, cached, width);
-            } else if (!staged) {
-                // Resampled straight into its place, which later rows may read as the slot.
-                ResampleRow(w, to, rowA);
-                Slot& slot = Victim(rows.first, kNoRow);
-                slot.row = rows.first;
-                slot.data = to;
-            } else {
-                std::memcpy(to, Fetch(w, rows.first, kNoRow), width);
-            }
-            return;
-        }
-        const bool widthChanges = w.sourceWidth != width;
+        const bool widthChanges = w.horizontal != Horizontal::Copy;
         if (rows.fraction != 0) {
             const uint8_t* rowB = rowA + w.sourceWidth;
             if (widthChanges) {
                 kernels_.blendRows(rowBuffer_, rowA, rowB, w.sourceWidth, rows.fraction);
                 ResampleRow(w, to, rowBuffer_);
-            } else if (!staged) {
+            } else if (!Overlaps(w, j, rows)) {
                 kernels_.blendRows(to, rowA, rowB, width, rows.fraction);
             } else {
                 kernels_.blendRows(rowBuffer_, rowA, rowB, width, rows.fraction);
@@ -266,7 +333,7 @@ private:
             }
         } else if (!widthChanges) {
             if (to != rowA) std::memmove(to, rowA, width);
-        } else if (!staged) {
+        } else if (!Overlaps(w, j, rows)) {
             ResampleRow(w, to, rowA);
         } else {
             ResampleRow(w, slots_[0].own, rowA);
@@ -318,7 +385,16 @@ bool PictureRescaler::Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint3
             w.route = plan.passes == RescalePasses::RowsThenColumns && widthChanges && heightChanges
                           ? Route::RowsFirst
                           : Route::ColumnsFirst;
-            if (NeedsTable(s.width, d.width)) w.rows = &(k == 0 ? lumaRows_ : chromaRows_).Prepare(s.width, d.width);
+            if (!widthChanges) {
+                w.horizontal = Horizontal::Copy;
+            } else if (d.width == 2 * s.width) {
+                w.horizontal = Horizontal::Double;
+            } else if (s.width == 2 * d.width) {
+                w.horizontal = Horizontal::Halve;
+            } else {
+                w.horizontal = Horizontal::Table;
+                w.rows = &(k == 0 ? lumaRows_ : chromaRows_).Prepare(s.width, d.width);
+            }
             if (heightChanges) {
                 LinePositions& columns = k == 0 ? lumaColumns_ : chromaColumns_;
                 columns.Prepare(s.height, d.height);

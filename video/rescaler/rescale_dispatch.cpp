@@ -14,6 +14,8 @@ Dispatch For(RescaleLevel level) {
 #if defined(RMVB_RESCALE_X86)
     case RescaleLevel::Avx2:
         return {&kRescaleKernelsAvx2, RescaleLevel::Avx2};
+    case RescaleLevel::Ssse3:
+        return {&kRescaleKernelsSsse3, RescaleLevel::Ssse3};
     case RescaleLevel::Sse2:
         return {&kRescaleKernelsSse2, RescaleLevel::Sse2};
 #endif
@@ -34,6 +36,7 @@ RescaleLevel SupportedRescaleLevel() {
 #if defined(RMVB_RESCALE_X86)
         const CpuFeatures features = DetectCpuFeatures();
         if (features.avx2) return RescaleLevel::Avx2;
+        if (features.ssse3) return RescaleLevel::Ssse3;
         if (features.sse2) return RescaleLevel::Sse2;
 #endif
         return RescaleLevel::C;

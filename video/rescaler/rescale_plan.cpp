@@ -58,6 +58,8 @@ bool PlanRescale(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinati
     } else if (plan->passes == RescalePasses::ColumnsThenRows) {
         plan->betweenFits = DescribePackedPicture(sourceWidth, destinationHeight, &plan->between);
     }
-    for (int k = 0; k < 3; ++k) plan->planeActive[k] = plan->from.planes[k].width != 0 && plan->from.planes[k].height != 0;
+    for (int k = 0; k < 3; ++k) {
+        plan->planeActive[k] = plan->from.planes[k].width != 0 && plan->from.planes[k].height != 0;
+    }
     return true;
 }

@@ -277,8 +277,9 @@ TEST_P(FastPaths, BlendRowsMatchesTheKernelForEverySamplePair) {
 }
 
 const auto kAllPaths = ::testing::Values(RescalePath::Reference, RescalePath::FastC, RescalePath::FastSse2,
-                                         RescalePath::FastAvx2);
-const auto kFastPaths = ::testing::Values(RescalePath::FastC, RescalePath::FastSse2, RescalePath::FastAvx2);
+                                         RescalePath::FastSsse3, RescalePath::FastAvx2);
+const auto kFastPaths =
+    ::testing::Values(RescalePath::FastC, RescalePath::FastSse2, RescalePath::FastSsse3, RescalePath::FastAvx2);
 std::string ParamName(const ::testing::TestParamInfo<RescalePath>& info) { return PathName(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RescalerPaths, kAllPaths, ParamName);

@@ -20,7 +20,9 @@ namespace {
 
 using fuzz::Tried;
 
-constexpr uint64_t kMaxFuzzPixels = 1u << 18;  // keeps the picture buffers small enough to run fast
+// Most streams are small (a few thousand pixels), so that a run goes deep; larger ones are rare.
+constexpr uint64_t kMaxFuzzPixels = 1u << 18;    // the largest declared or coded size
+constexpr uint64_t kMostFuzzPixels = 1u << 16;   // the largest coded or listed size but in rare inputs
 
 struct CodecState {
     fuzz::Input* input = nullptr;
@@ -116,6 +118,9 @@ int32_t RM_STDCALL StandinTransform(const uint8_t* payload, uint8_t* picture, co
         const uint32_t pick = sizeMode % codec->sizeCount;
         width = codec->sizes[2 * pick];
         height = codec->sizes[2 * pick + 1];
+    } else if (sizeMode < 176) {
+        width = in.U16() % 130;
+        height = in.U16() % 130;
     } else if (sizeMode < 192) {
         width = in.U16() % 1100;
         height = in.U16() % 1100;
@@ -146,12 +151,12 @@ StreamFormat MakeFormat(fuzz::Input& in, int32_t& width, int32_t& height, double
                                         fourcc::COOK, fourcc::RAAC, MakeFourcc('R', 'V', '5', '0')};
     format.fourcc = kFourccs[in.U8() % 8];
     const uint8_t sizeMode = in.U8();
-    if (sizeMode < 150) {
-        width = int32_t(in.U8() % 100) - 2;
-        height = int32_t(in.U8() % 100) - 2;
-    } else if (sizeMode < 200) {
-        width = int32_t(in.U16() % 700) - 2;
-        height = int32_t(in.U16() % 700) - 2;
+    if (sizeMode < 200) {
+        width = int32_t(in.U8() % 50) - 2;
+        height = int32_t(in.U8() % 50) - 2;
+    } else if (sizeMode < 240) {
+        width = int32_t(in.U16() % 258) - 2;
+        height = int32_t(in.U16() % 258) - 2;
     } else {
         width = in.I32();
         height = in.I32();
@@ -180,17 +185,25 @@ StreamFormat MakeFormat(fuzz::Input& in, int32_t& width, int32_t& height, double
     return format;
 }
 
-// The stream header: fuzzed bytes, with a coded size that could allocate gigabytes brought down.
-std::vector<uint8_t> MakeHeader(fuzz::Input& in) {
+// The stream header: fuzzed bytes, with a coded size that could allocate gigabytes brought down,
+// and (but in rare inputs) the coded size and the size list kept to small pictures.
+std::vector<uint8_t> MakeHeader(fuzz::Input& in, bool largeSizes) {
     size_t got = 0;
     const uint8_t* bytes = in.Bytes(in.U8(), &got);
     std::vector<uint8_t> header(bytes, bytes + got);
+    const uint64_t limit = largeSizes ? kMaxFuzzPixels : kMostFuzzPixels;
     if (header.size() >= 16) {
         const uint32_t w = (uint32_t(header[12]) << 8) | header[13];
         const uint32_t h = (uint32_t(header[14]) << 8) | header[15];
-        if (uint64_t(w) * h > kMaxFuzzPixels && 2 * uint64_t(w) * h <= uint64_t(std::numeric_limits<int32_t>::max())) {
-            header[12] &= 0x01;
-            header[14] &= 0x01;
+        if (uint64_t(w) * h > limit && 2 * uint64_t(w) * h <= uint64_t(std::numeric_limits<int32_t>::max())) {
+            header[12] &= largeSizes ? 0x01 : 0x00;
+            header[14] &= largeSizes ? 0x01 : 0x00;
+        }
+    }
+    for (size_t i = 34; !largeSizes && i + 1 < header.size() && i < 48; i += 2) {
+        if (uint64_t(4 * header[i]) * (4 * header[i + 1]) > kMostFuzzPixels) {
+            header[i] %= 64;
+            header[i + 1] %= 64;
         }
     }
     if (header.size() < 34) Tried("stream header shorter than 34 bytes");
@@ -264,7 +277,7 @@ void RunStream(fuzz::Input& in) {
     RegisterCodec(in, format.fourcc);
 
     const uint8_t configMode = in.U8();
-    std::vector<uint8_t> header = MakeHeader(in);
+    std::vector<uint8_t> header = MakeHeader(in, configMode >= 240);
     std::unique_ptr<uint8_t[]> headerBytes = fuzz::ExactCopy(header.data(), header.size());
     CodecConfig config{};
     config.data = headerBytes.get();

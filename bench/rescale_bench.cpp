@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,34 @@ volatile uint8_t writeKey = 0;
 void WriteSource(uint8_t* destination, const std::vector<uint8_t>& source) {
     const uint8_t key = writeKey;
     for (size_t i = 0; i < source.size(); ++i) destination[i] = static_cast<uint8_t>(source[i] ^ key);
+}
+
+// A buffer aligned to 64 bytes, as the decoder's picture buffers are, so that both builds (and
+// every method) meet the same alignment whatever their heap gives.
+class Bytes {
+public:
+    explicit Bytes(size_t size) : storage_(new uint8_t[size + 64]()), size_(size) {
+        data_ = storage_.get() + (64 - reinterpret_cast<uintptr_t>(storage_.get()) % 64) % 64;
+    }
+    uint8_t* data() { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<uint8_t[]> storage_;
+    uint8_t* data_;
+    size_t size_;
+};
+
+// A fixed chain of dependent multiplies: the same instructions in the 32-bit and the 64-bit build,
+// so its time follows the core's clock alone. Timed in every round, it lets tools/bench.sh compare
+// the two builds in clock cycles as well as in seconds (the core's speed may differ between runs).
+volatile uint32_t chainSeed = 1;
+uint32_t chainSink = 0;
+
+void ClockChain() {
+    uint32_t x = chainSeed;
+    for (int i = 0; i < 20000; ++i) x = x * 2654435761u + 1;
+    chainSink += x;
 }
 
 // What Open leaves in both picture buffers: a black picture at the declared size.
@@ -171,17 +200,17 @@ int main(int argc, char** argv) {
         // The decoder's buffers: 2 bytes per pixel of the larger picture, as Open sizes them.
         const size_t frameBytes = 2 * std::max(size_t{c.sW} * c.sH, size_t{c.dW} * c.dH);
         std::vector<Method> methods;
-        std::vector<std::vector<uint8_t>> storage;  // buffers the methods own; kept alive for the case
+        std::vector<Bytes> storage;  // buffers the methods own; kept alive for the case
         storage.reserve(32);
-        const auto buffer = [&](size_t bytes) -> std::vector<uint8_t>& {
-            storage.emplace_back(bytes, 0);
+        const auto buffer = [&](size_t bytes) -> Bytes& {
+            storage.emplace_back(bytes);
             return storage.back();
         };
         PictureRescaler rescaler;
         if (!rescaler.Reserve(c.sW, c.sH, c.dW, c.dH)) return 1;
         for (const RescaleLevel level : levels) {
-            std::vector<uint8_t>& source = buffer(from.usedBytes);
-            std::vector<uint8_t>& destination = buffer(to.usedBytes);
+            Bytes& source = buffer(from.usedBytes);
+            Bytes& destination = buffer(to.usedBytes);
             methods.push_back({LevelName(level),
                                [&source, &pristine] { WriteSource(source.data(), pristine); },
                                [&, level] {
@@ -192,8 +221,8 @@ int main(int argc, char** argv) {
                                [&destination, planesMatch] { return planesMatch(destination.data()); }});
         }
         for (const RescaleLevel level : levels) {
-            std::vector<uint8_t>& frame = buffer(frameBytes);
-            std::vector<uint8_t>& scratch = buffer(frameBytes);
+            Bytes& frame = buffer(frameBytes);
+            Bytes& scratch = buffer(frameBytes);
             BlackPicture(frame.data(), c.dW, c.dH);
             BlackPicture(scratch.data(), c.dW, c.dH);
             methods.push_back({std::string("step-") + LevelName(level),
@@ -206,8 +235,8 @@ int main(int argc, char** argv) {
                                [&frame, planesMatch] { return planesMatch(frame.data()); }});
         }
         {
-            std::vector<uint8_t>& source = buffer(from.usedBytes);
-            std::vector<uint8_t>& destination = buffer(to.usedBytes);
+            Bytes& source = buffer(from.usedBytes);
+            Bytes& destination = buffer(to.usedBytes);
             Method reference{"ref",
                              [&source, &pristine] { WriteSource(source.data(), pristine); },
                              [&] {
@@ -218,9 +247,9 @@ int main(int argc, char** argv) {
             methods.push_back(reference);
         }
         {
-            std::vector<uint8_t>& source = buffer(from.usedBytes);
-            std::vector<uint8_t>& picture = buffer(to.usedBytes);
-            std::vector<uint8_t>& destination = buffer(to.usedBytes);
+            Bytes& source = buffer(from.usedBytes);
+            Bytes& picture = buffer(to.usedBytes);
+            Bytes& destination = buffer(to.usedBytes);
             std::memcpy(picture.data(), expected.data(), expected.size());
             methods.push_back({"memcpy",
                                [&source, &pristine] { WriteSource(source.data(), pristine); },
@@ -229,11 +258,12 @@ int main(int argc, char** argv) {
                                },
                                [&destination, planesMatch] { return planesMatch(destination.data()); }});
         }
+        methods.push_back({"clock", [] {}, ClockChain, [] { return true; }});
 #if defined(RMVB_BENCH_LIBYUV)
         const int sCW = int(c.sW + 1) / 2, sCH = int(c.sH + 1) / 2, dCW = int(c.dW + 1) / 2, dCH = int(c.dH + 1) / 2;
         const std::vector<uint8_t> yuvPristine = Noise(size_t(c.sW) * c.sH + 2 * size_t(sCW) * sCH, 5);
-        std::vector<uint8_t>& yuvSource = buffer(yuvPristine.size());
-        std::vector<uint8_t>& yuvDestination = buffer(size_t(c.dW) * c.dH + 2 * size_t(dCW) * dCH);
+        Bytes& yuvSource = buffer(yuvPristine.size());
+        Bytes& yuvDestination = buffer(size_t(c.dW) * c.dH + 2 * size_t(dCW) * dCH);
         methods.push_back(
             {"libyuv", [&yuvSource, &yuvPristine] { WriteSource(yuvSource.data(), yuvPristine); },
              [&] {
@@ -289,11 +319,18 @@ int main(int argc, char** argv) {
             const Summary s = Summarize(m.seconds);
             const bool same = m.check();
             allSame = allSame && same;
-            std::printf("  %-11s %10.1f us  [%.1f .. %.1f]  %8.1f MP/s  %s\n", m.name.c_str(), s.median * 1e6,
-                        s.low * 1e6, s.high * 1e6, double(c.dW) * c.dH / 1e6 / s.median,
-                        m.name == "libyuv" ? "" : (same ? "same" : "MISMATCH"));
-            char line[96];
-            std::snprintf(line, sizeof line, "RESULT %s %s %.3f\n", name, m.name.c_str(), s.median * 1e6);
+            if (m.name == "clock") {
+                std::printf("  %-11s %10.1f us  [%.1f .. %.1f]  (the clock chain)\n", m.name.c_str(), s.median * 1e6,
+                            s.low * 1e6, s.high * 1e6);
+            } else {
+                std::printf("  %-11s %10.1f us  [%.1f .. %.1f]  %8.1f MP/s  %s\n", m.name.c_str(), s.median * 1e6,
+                            s.low * 1e6, s.high * 1e6, double(c.dW) * c.dH / 1e6 / s.median,
+                            m.name == "libyuv" ? "" : (same ? "same" : "MISMATCH"));
+            }
+            // The median time, and the median of the time over the clock chain's in each round.
+            char line[128];
+            std::snprintf(line, sizeof line, "RESULT %s %s %.3f %.5f\n", name, m.name.c_str(), s.median * 1e6,
+                          Summarize(RoundRatios(m, *find("clock"))).median);
             results += line;
         }
         const Method* memcpyMethod = find("memcpy");

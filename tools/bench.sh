@@ -41,26 +41,37 @@ for pass in $(seq 1 "$passes"); do
 done
 wine_session_stop
 
-echo "== 32-bit under Wine / native: median time ratio per case (median over $passes passes [range]) =="
+echo "== 32-bit under Wine / native, per case and method: the ratio of the median times, and of the"
+echo "   median times in clock-chain units (the same chain timed in every round of both builds, which"
+echo "   takes out a difference of the core's speed between the runs); median over $passes passes [range]"
 for pass in $(seq 1 "$passes"); do
-    join <(grep '^RESULT' "$results/wine-$pass.txt" | awk '{print $2 "_" $3, $4}' | sort) \
-         <(grep '^RESULT' "$results/native-$pass.txt" | awk '{print $2 "_" $3, $4}' | sort) |
-        awk '{printf "%s %.4f\n", $1, $2 / $3}'
+    join <(grep '^RESULT' "$results/wine-$pass.txt" | awk '{print $2 "_" $3, $4, $5}' | sort) \
+         <(grep '^RESULT' "$results/native-$pass.txt" | awk '{print $2 "_" $3, $4, $5}' | sort) |
+        awk '{printf "%s %.4f %.4f\n", $1, $2 / $4, $3 / $5}'
 done | sort | awk -v passes="$passes" '
-    { key = $1; ratios[key] = ratios[key] " " $2; if (!(key in seen)) { seen[key] = 1; order[++n] = key } }
+    function median(list, sorted,   count, a, b, t) {
+        count = split(substr(list, 2), sorted, " ")
+        for (a = 1; a <= count; a++) for (b = a + 1; b <= count; b++)
+            if (sorted[b] < sorted[a]) { t = sorted[a]; sorted[a] = sorted[b]; sorted[b] = t }
+        low = sorted[1]; high = sorted[count]
+        return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
+    }
+    { key = $1; raw[key] = raw[key] " " $2; cycles[key] = cycles[key] " " $3
+      if (!(key in seen)) { seen[key] = 1; order[++n] = key } }
     END {
         missed = 0; checked = 0
+        printf "  %-22s %-11s %24s %24s\n", "case", "method", "seconds", "clock cycles"
         for (i = 1; i <= n; i++) {
-            key = order[i]; count = split(substr(ratios[key], 2), r, " ")
-            for (a = 1; a <= count; a++) for (b = a + 1; b <= count; b++) if (r[b] < r[a]) { t = r[a]; r[a] = r[b]; r[b] = t }
-            median = count % 2 ? r[(count + 1) / 2] : (r[count / 2] + r[count / 2 + 1]) / 2
-            split(key, part, "_"); method = part[2]
+            key = order[i]; split(key, part, "_"); method = part[2]
+            if (method == "clock") continue
+            m1 = median(raw[key], r1); l1 = low; h1 = high
+            m2 = median(cycles[key], r2); l2 = low; h2 = high
             verdict = ""
             if (method !~ /^(ref|memcpy|libyuv)$/) {
                 checked++
-                if (median <= 1.2) verdict = "  within 1.2"; else { verdict = "  OVER 1.2"; missed++ }
+                if (m2 <= 1.2) verdict = "  within 1.2"; else { verdict = "  OVER 1.2"; missed++ }
             }
-            printf "  %-22s %-11s %6.3f  [%.3f .. %.3f]%s\n", part[1], method, median, r[1], r[count], verdict
+            printf "  %-22s %-11s %6.3f [%.3f .. %.3f] %6.3f [%.3f .. %.3f]%s\n", part[1], method, m1, l1, h1, m2, l2, h2, verdict
         }
-        printf "32-bit within 1.2x of native: %d of %d case/method pairs\n", checked - missed, checked
+        printf "32-bit within 1.2x of native (in clock cycles): %d of %d case/method pairs\n", checked - missed, checked
     }'

@@ -99,12 +99,14 @@ Span ReadsOf(const PlaneWork& w, uint32_t first, uint32_t last) {
 bool PlaneOrderIsSafe(const PlaneWork& w, bool backward, uint32_t runsFrom, const Span& later) {
     bool safe = true;
     ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
+        const Span above = backward && begin > 0 ? ReadsOf(w, 0, begin - 1) : Span{0, 0};
+        const size_t runReadsEnd = ReadsOf(w, end - 1, end - 1).end;
         for (uint32_t j = begin; j < end && safe; ++j) {
             const Span write{w.destinationOffset + size_t{j} * w.destinationWidth,
                              w.destinationOffset + (size_t{j} + 1) * w.destinationWidth};
-            if (write.Overlaps(later)) safe = false;
-            if (j + 1 < end && write.Overlaps(ReadsOf(w, j + 1, end - 1))) safe = false;
-            if (backward && begin > 0 && write.Overlaps(ReadsOf(w, 0, begin - 1))) safe = false;
+            const Span runRest =
+                j + 1 < end ? Span{ReadsOf(w, j + 1, j + 1).begin, runReadsEnd} : Span{0, 0};
+            safe = !write.Overlaps(later) && !write.Overlaps(runRest) && !write.Overlaps(above);
         }
     });
     return safe;
@@ -131,13 +133,15 @@ InPlaceOrder FindInPlaceOrder(const PlaneWork* planes, int count) {
     if (forward) return order;
     order.backward = true;
     for (int k = 0; k < count; ++k) {
-        // The lowest row from which runs are safe; at the plane's height every row is single.
+        // The lowest row from which runs are safe; at the plane's height every row is single,
+        // which is as good on a plane of no more than one run's rows.
         uint32_t low = 0;
         uint32_t high = planes[k].destinationHeight;
         if (!PlaneOrderIsSafe(planes[k], true, high, later(k, true))) {
             order.possible = false;
             return order;
         }
+        if (high <= kRunRows) low = high;
         while (low < high) {
             const uint32_t middle = low + (high - low) / 2;
             if (PlaneOrderIsSafe(planes[k], true, middle, later(k, true))) {

@@ -293,11 +293,12 @@ void RunStream(fuzz::Input& in) {
 
     RMVBDecoder* handle = CreateDecoder(&format, configArgument);
     if (handle != nullptr) {
-        for (int call = 0; call < 48 && !in.Empty(); ++call) {
+        for (int call = 0; call < 32 && !in.Empty(); ++call) {
             const uint8_t op = in.U8();
             if (op < 200) {
                 const uint8_t lengthMode = in.U8();
-                size_t length = lengthMode < 16 ? lengthMode : in.U16() % 3000;
+                // Most packets short; one in four up to a full segment table and more.
+                size_t length = lengthMode < 192 ? lengthMode : in.U16() % 3000;
                 size_t got = 0;
                 const uint8_t* bytes = in.Bytes(length, &got);
                 std::unique_ptr<uint8_t[]> packet = fuzz::ExactCopy(bytes, got);

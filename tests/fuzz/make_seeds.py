@@ -57,7 +57,7 @@ def video_stream(fourcc, width, height, header, packets, rate=RATE_25, names=0x0
 def video_packet(payload, segments=1, decoded_pick=0, op=0, time=None):
     body = u8(segments - 1) + b'\x11' * (8 * segments) + payload
     p = u8(op | (8 if time is not None else 0))
-    p += (u8(len(body)) if len(body) < 16 else u8(16) + u16(len(body))) + body
+    p += (u8(len(body)) if len(body) < 192 else u8(200) + u16(len(body))) + body
     if time is not None:
         p += i64(time)
     p += u8(1)                                   # flags: sync

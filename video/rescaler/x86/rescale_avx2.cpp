@@ -4,13 +4,15 @@
 // outputs from a 16- or 32-byte window with byte shuffles.
 // Rows too short for a full vector go to the SSE2 kernels.
 #include "video/rescaler/rescale_kernels.h"
-#include "video/rescaler/x86/vector_blocks.h"
 
 #if defined(RMVB_RESCALE_X86)
 
 #include <immintrin.h>
 
 #include <cstring>
+
+#include "video/rescaler/x86/block_rows.h"
+#include "video/rescaler/x86/vector_blocks.h"
 
 namespace {
 
@@ -90,8 +92,14 @@ inline __m256i ResampleBlocks(const uint8_t* source, const ShuffleBlock& b0, con
 }
 
 template <bool wide, bool half>
-void ResampleRowsBlocks(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                        const RowResampleTable& table) {
+struct BlockRows {
+    static void Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                    const RowResampleTable& table);
+};
+
+template <bool wide, bool half>
+void BlockRows<wide, half>::Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                                const RowResampleTable& table) {
     const ShuffleBlock* blocks = table.blocks;
     const uint32_t full = table.fullStoreBlockCount;
     for (uint32_t r = 0; r < rowCount; ++r) {
@@ -123,19 +131,7 @@ void ResampleRowsBlocks(uint8_t* destination, const uint8_t* source, size_t sour
 
 void ResampleRowsTableAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
                            const RowResampleTable& table) {
-    if (table.blockCount == 0) {
-        kRescaleKernelsSse2.resampleRowsTable(destination, source, sourcePitch, rowCount, table);
-    } else if (table.wideWindows) {
-        if (table.halfFractions) {
-            ResampleRowsBlocks<true, true>(destination, source, sourcePitch, rowCount, table);
-        } else {
-            ResampleRowsBlocks<true, false>(destination, source, sourcePitch, rowCount, table);
-        }
-    } else if (table.halfFractions) {
-        ResampleRowsBlocks<false, true>(destination, source, sourcePitch, rowCount, table);
-    } else {
-        ResampleRowsBlocks<false, false>(destination, source, sourcePitch, rowCount, table);
-    }
+    ResampleRowsThroughBlocks<BlockRows>(destination, source, sourcePitch, rowCount, table);
 }
 
 void DoubleRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "video/rescaler/x86/block_rows.h"
 #include "video/rescaler/x86/sse2_lanes.h"
 
 namespace {
@@ -40,8 +41,14 @@ inline __m128i ResampleBlock(const uint8_t* source, const ShuffleBlock& block) {
 }
 
 template <bool wide, bool half>
-void ResampleRowsBlocks(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                        const RowResampleTable& table) {
+struct BlockRows {
+    static void Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                    const RowResampleTable& table);
+};
+
+template <bool wide, bool half>
+void BlockRows<wide, half>::Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                                const RowResampleTable& table) {
     const ShuffleBlock* blocks = table.blocks;
     const uint32_t full = table.fullStoreBlockCount;
     for (uint32_t r = 0; r < rowCount; ++r) {
@@ -63,19 +70,7 @@ void ResampleRowsBlocks(uint8_t* destination, const uint8_t* source, size_t sour
 
 void ResampleRowsTableSsse3(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
                             const RowResampleTable& table) {
-    if (table.blockCount == 0) {
-        kRescaleKernelsSse2.resampleRowsTable(destination, source, sourcePitch, rowCount, table);
-    } else if (table.wideWindows) {
-        if (table.halfFractions) {
-            ResampleRowsBlocks<true, true>(destination, source, sourcePitch, rowCount, table);
-        } else {
-            ResampleRowsBlocks<true, false>(destination, source, sourcePitch, rowCount, table);
-        }
-    } else if (table.halfFractions) {
-        ResampleRowsBlocks<false, true>(destination, source, sourcePitch, rowCount, table);
-    } else {
-        ResampleRowsBlocks<false, false>(destination, source, sourcePitch, rowCount, table);
-    }
+    ResampleRowsThroughBlocks<BlockRows>(destination, source, sourcePitch, rowCount, table);
 }
 
 #endif  // RMVB_RESCALE_X86

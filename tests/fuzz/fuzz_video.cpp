@@ -21,8 +21,9 @@ namespace {
 using fuzz::Tried;
 
 // Most streams are small (a few thousand pixels), so that a run goes deep; larger ones are rare.
+// Rescaling the pictures is most of a run's work.
 constexpr uint64_t kMaxFuzzPixels = 1u << 18;    // the largest declared or coded size
-constexpr uint64_t kMostFuzzPixels = 1u << 16;   // the largest coded or listed size but in rare inputs
+constexpr uint64_t kMostFuzzPixels = 1u << 12;   // the largest coded or listed size but in rare inputs
 
 struct CodecState {
     fuzz::Input* input = nullptr;
@@ -119,8 +120,8 @@ int32_t RM_STDCALL StandinTransform(const uint8_t* payload, uint8_t* picture, co
         width = codec->sizes[2 * pick];
         height = codec->sizes[2 * pick + 1];
     } else if (sizeMode < 176) {
-        width = in.U16() % 130;
-        height = in.U16() % 130;
+        width = in.U16() % 66;
+        height = in.U16() % 66;
     } else if (sizeMode < 192) {
         width = in.U16() % 1100;
         height = in.U16() % 1100;
@@ -198,12 +199,16 @@ std::vector<uint8_t> MakeHeader(fuzz::Input& in, bool largeSizes) {
         if (uint64_t(w) * h > limit && 2 * uint64_t(w) * h <= uint64_t(std::numeric_limits<int32_t>::max())) {
             header[12] &= largeSizes ? 0x01 : 0x00;
             header[14] &= largeSizes ? 0x01 : 0x00;
+            if (!largeSizes) {  // a coded size of at most 63 x 63
+                header[13] &= 0x3F;
+                header[15] &= 0x3F;
+            }
         }
     }
     for (size_t i = 34; !largeSizes && i + 1 < header.size() && i < 48; i += 2) {
         if (uint64_t(4 * header[i]) * (4 * header[i + 1]) > kMostFuzzPixels) {
-            header[i] %= 64;
-            header[i + 1] %= 64;
+            header[i] %= 16;
+            header[i + 1] %= 16;
         }
     }
     if (header.size() < 34) Tried("stream header shorter than 34 bytes");

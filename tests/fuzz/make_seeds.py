@@ -71,6 +71,10 @@ FLUSH = u8(210)
 def make_video():
     rv40 = video_header('RV40', 320, 240)
     write('video', 'rv40_three_pictures', video_stream('RV40', 320, 240, rv40,
+          [video_packet(b'\x01' * 40), video_packet(b'\x02' * 60, segments=2), FLUSH, video_packet(b'\x03' * 10)],
+          config_mode=242))
+    rv40_small = video_header('RV40', 32, 24)
+    write('video', 'rv40_small_pictures', video_stream('RV40', 40, 30, rv40_small,
           [video_packet(b'\x01' * 40), video_packet(b'\x02' * 60, segments=2), FLUSH, video_packet(b'\x03' * 10)]))
     # RV30 with a size list of three pairs: pictures at the coded size and at 4 x (88, 72).
     rv30 = video_header('RV30', 352, 288, sub_format=2 << 16, version=0x20200002, extra=bytes([88, 72, 44, 36]))
@@ -84,7 +88,7 @@ def make_video():
            video_packet(b'\x07' * 30, decoded_pick=0)], size_list=True))
     rv20 = video_header('RV20', 176, 144)
     write('video', 'rv20_rv40_names_2997', video_stream('RV20', 176, 144, rv20,
-          [video_packet(b'\x08' * 20, time=-15999)], rate=RATE_2997, names=0x41))
+          [video_packet(b'\x08' * 20, time=-15999)], rate=RATE_2997, names=0x41, config_mode=242))
     write('video', 'nan_rate_short_packet', video_stream('RV41', 64, 48, video_header('RV41', 64, 48),
           [u8(0) + u8(3) + b'\x05\x00\x00' + u8(0), video_packet(b'')], rate=RATE_NAN))
     # Declared size of zero, then one whose buffers would not fit in 32 bits.

@@ -29,7 +29,6 @@ private:
     int32_t InitVideoCodec(const CodecConfig* config);
     bool ResolveEntryPoints();
     void AllocatePictureBuffers(uint32_t bufferBytes);
-    bool ReserveRescaling(const CodecConfig* config);
     void LayOutPicture();
 
     VideoCustomMessageFn CustomMessage = nullptr;

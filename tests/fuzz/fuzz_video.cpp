@@ -31,6 +31,8 @@ struct CodecState {
     uint64_t maxPixels = 0;     // largest picture the decoder told the codec about
     uint32_t sizes[2 * 9] = {};
     uint32_t sizeCount = 0;
+    uint32_t declaredWidth = 0;  // the stream's declared size (0 when not positive)
+    uint32_t declaredHeight = 0;
 };
 
 CodecState* codec = nullptr;
@@ -115,8 +117,12 @@ int32_t RM_STDCALL StandinTransform(const uint8_t* payload, uint8_t* picture, co
     output->timeMs = (in.U8() & 1) ? in.U32() : input->timeMs;
     uint32_t width = 0, height = 0;
     const uint8_t sizeMode = in.U8();
-    if (sizeMode < 128 && codec->sizeCount > 0) {
-        const uint32_t pick = sizeMode % codec->sizeCount;
+    if (sizeMode < 64 && codec->declaredWidth != 0) {
+        // A picture at the declared size, as most pictures of a stream are: nothing to rescale.
+        width = codec->declaredWidth;
+        height = codec->declaredHeight;
+    } else if (sizeMode < 128 && codec->sizeCount > 0) {
+        const uint32_t pick = uint32_t(sizeMode - 64) % codec->sizeCount;
         width = codec->sizes[2 * pick];
         height = codec->sizes[2 * pick + 1];
     } else if (sizeMode < 176) {
@@ -279,6 +285,10 @@ void RunStream(fuzz::Input& in) {
     int32_t width = 0, height = 0;
     double frameRate = 0;
     const StreamFormat format = MakeFormat(in, width, height, frameRate);
+    if (width > 0 && height > 0) {
+        codec->declaredWidth = uint32_t(width);
+        codec->declaredHeight = uint32_t(height);
+    }
     RegisterCodec(in, format.fourcc);
 
     const uint8_t configMode = in.U8();

@@ -61,7 +61,8 @@ def video_packet(payload, segments=1, decoded_pick=0, op=0, time=None):
     if time is not None:
         p += i64(time)
     p += u8(1)                                   # flags: sync
-    p += u8(0) + u8(0) + u8(0) + u8(decoded_pick) + u8(0x40)  # status 0, picture, echo time, size pick, fill
+    # status 0, picture, echo time, the announced size of that index (64 on), fill
+    p += u8(0) + u8(0) + u8(0) + u8(64 + decoded_pick) + u8(0x40)
     return p
 
 

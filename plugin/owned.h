@@ -34,6 +34,16 @@ public:
     PodBuffer() = default;
     PodBuffer(const PodBuffer&) = delete;
     PodBuffer& operator=(const PodBuffer&) = delete;
+    PodBuffer(PodBuffer&& other) noexcept
+        : elements_(std::move(other.elements_)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    PodBuffer& operator=(PodBuffer&& other) noexcept {
+        elements_ = std::move(other.elements_);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        return *this;
+    }
 
     // Room for at least count elements; false when no memory was left (nothing changes then).
     bool Reserve(size_t count) {

@@ -18,31 +18,34 @@ namespace {
 constexpr int64_t kUnitsPerMillisecond = 10000;
 constexpr double kUnitsPerSecond = 10000000.0;
 
-// What the buffers must hold for the largest picture the stream can announce, or false when
-// the stream's sizes are unusable.
-struct BufferPlan {
-    uint32_t bufferBytes;
-    uint32_t maxWidth;
-    uint32_t maxHeight;
+// The picture sizes a stream header announces: its coded size and every pair of its size list.
+// A header too short to open the stream announces nothing; InitVideoCodec refuses it later.
+struct AnnouncedSizes {
+    uint32_t pairCount;
+    uint32_t sizes[2 * kMaxSizeListPairs];  // width, height of each pair; a pair with a 0 announces nothing
 };
 
-bool PlanPictureBuffers(int32_t width, int32_t height, const CodecConfig* config, BufferPlan& plan) {
+AnnouncedSizes FindAnnouncedSizes(const CodecConfig* config) {
+    AnnouncedSizes announced{};
+    if (config == nullptr || config->data == nullptr || config->size < kVideoHeaderMinBytes) return announced;
+    const VideoHeaderCopy copy = MakeVideoHeaderCopy(config->data, config->size);
+    const VideoStreamHeader header = ReadVideoStreamHeader(copy);
+    announced.pairCount = SizeListPairCount(header.subFormat);
+    FillSizeList(copy, header, announced.pairCount, announced.sizes);
+    return announced;
+}
+
+// The bytes each picture buffer must hold for the largest picture the stream can announce
+// (2 per pixel), or false when the stream's sizes are unusable.
+bool PlanPictureBuffers(int32_t width, int32_t height, const AnnouncedSizes& announced, uint32_t& bufferBytes) {
     if (width <= 0 || height <= 0) return false;
     uint64_t maxPixels = uint64_t(width) * uint64_t(height);
-    plan.maxWidth = uint32_t(width);
-    plan.maxHeight = uint32_t(height);
-    // A header too short to open the stream announces nothing; InitVideoCodec refuses it later.
-    if (config != nullptr && config->data != nullptr && config->size >= kVideoHeaderMinBytes) {
-        const AnnouncedPictureSizes announced =
-            FindAnnouncedPictureSizes(MakeVideoHeaderCopy(config->data, config->size));
-        maxPixels = std::max(maxPixels, announced.maxPixels);
-        plan.maxWidth = std::max(plan.maxWidth, announced.maxWidth);
-        plan.maxHeight = std::max(plan.maxHeight, announced.maxHeight);
-    }
-    // Both buffers hold 2 bytes per pixel; the picture layout and every size below it must
-    // fit the 32-bit sizes the picture record and the codec work with.
+    for (uint32_t pair = 0; pair < announced.pairCount; ++pair)
+        maxPixels = std::max(maxPixels, uint64_t(announced.sizes[2 * pair]) * announced.sizes[2 * pair + 1]);
+    // The picture layout and every size below it must fit the 32-bit sizes the picture record
+    // and the codec work with.
     if (2 * maxPixels > uint64_t(std::numeric_limits<int32_t>::max())) return false;
-    plan.bufferBytes = uint32_t(2 * maxPixels);
+    bufferBytes = uint32_t(2 * maxPixels);
     return true;
 }
 
@@ -56,17 +59,24 @@ int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     frameRate = StreamFrameRate(format->frameRate);
     fourcc = format->fourcc;
 
-    BufferPlan plan;
-    if (!PlanPictureBuffers(width, height, config, plan)) return 0;
+    const AnnouncedSizes announced = FindAnnouncedSizes(config);
+    uint32_t plannedBytes = 0;
+    if (!PlanPictureBuffers(width, height, announced, plannedBytes)) return 0;
 
     const VideoLibraryNames names = VideoLibraryNamesFor(fourcc);
     codecModule = CodecLibraryUse(LoadCodecLibrary(names.preferred, names.legacy));
     if (!codecModule) return 0;
     if (!ResolveEntryPoints()) return 0;
     if (InitVideoCodec(config) < 0) return 0;
-    if (!AllocatePictureBuffers(plan.bufferBytes)) return 0;
-    // Room for resampling between any of the announced sizes, so Decode allocates nothing.
-    if (!rescaler.Reserve(plan.maxWidth, plan.maxHeight)) return 0;
+    if (!AllocatePictureBuffers(plannedBytes)) return 0;
+    // Room for resampling each announced size to the declared one, so Decode allocates nothing
+    // for them; a stream that announces only its declared size needs none.
+    for (uint32_t pair = 0; pair < announced.pairCount; ++pair) {
+        const uint32_t w = announced.sizes[2 * pair];
+        const uint32_t h = announced.sizes[2 * pair + 1];
+        if (w == 0 || h == 0 || (w == uint32_t(width) && h == uint32_t(height))) continue;
+        if (!rescaler.Reserve(w, h, uint32_t(width), uint32_t(height))) return 0;
+    }
     LayOutPicture();
     return 1;
 }
@@ -104,14 +114,12 @@ int32_t RVDecoder::InitVideoCodec(const CodecConfig* config) {
 }
 
 bool RVDecoder::AllocatePictureBuffers(uint32_t bytes) {
-    frameBuffer = AllocateBytes(bytes);
-    scratchBuffer = AllocateBytes(bytes);
-    if (!frameBuffer || !scratchBuffer) return false;
+    if (!frameBuffer.Reserve(bytes) || !scratchBuffer.Reserve(bytes)) return false;
     bufferBytes = bytes;
-    // A black 4:2:0 picture at the declared size: luma 0, both chroma planes 128. The rest of
-    // each buffer is written (by the codec or the rescaler) before anything reads it.
+    // A black 4:2:0 picture at the declared size: luma 0, both chroma planes 128. The rest is
+    // written before anything reads it, so it is left as allocated (and never touched).
     const size_t p = size_t(width) * size_t(height);
-    for (uint8_t* buffer : {frameBuffer.get(), scratchBuffer.get()}) {
+    for (uint8_t* buffer : {frameBuffer.data(), scratchBuffer.data()}) {
         std::memset(buffer, 0, p);
         std::memset(buffer + p, 128, p / 2);
     }
@@ -123,9 +131,9 @@ void RVDecoder::LayOutPicture() {
     picture.kind = kKindVideo;
     picture.formatCode = 1;
     picture.layoutCode = 2;
-    picture.planeY = frameBuffer.get();
-    picture.planeU = frameBuffer.get() + p;
-    picture.planeV = frameBuffer.get() + p + p / 4;
+    picture.planeY = frameBuffer.data();
+    picture.planeU = frameBuffer.data() + p;
+    picture.planeV = frameBuffer.data() + p + p / 4;
     picture.planeExtra = nullptr;
     picture.width = width;
     picture.height = height;
@@ -141,9 +149,10 @@ void RVDecoder::Close() {
         codecInstance = nullptr;
     }
     pictureReady = false;
-    frameBuffer.reset();
-    scratchBuffer.reset();
+    frameBuffer.Release();
+    scratchBuffer.Release();
     bufferBytes = 0;
+    rescaler = PictureRescaler();
 }
 
 int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32_t /*syncFlag*/) {
@@ -159,7 +168,7 @@ int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32
     input.segmentTable = data + 1;
     input.timeMs = uint32_t(time / kUnitsPerMillisecond);
     TransformOutput output{};
-    const int32_t status = Transform(data + headerBytes, frameBuffer.get(), &input, &output, codecInstance);
+    const int32_t status = Transform(data + headerBytes, frameBuffer.data(), &input, &output, codecInstance);
     if (status < 0 || (output.pictureFlags & kPictureProduced) == 0) return size;
 
     // The codec may have written a picture of any size; one that cannot lie in the buffers is
@@ -170,13 +179,14 @@ int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32
         pictureReady = false;
         return size;
     }
+    // The picture is resampled to the declared size within the frame buffer where the sizes
+    // allow it, else through the scratch buffer and copied back: the same bytes either way.
     if (output.decodedWidth != uint32_t(width) || output.decodedHeight != uint32_t(height)) {
-        if (!rescaler.RescalePicture(frameBuffer.get(), output.decodedWidth, output.decodedHeight,
-                                     scratchBuffer.get(), uint32_t(width), uint32_t(height))) {
+        if (!rescaler.RescaleInPlace(frameBuffer.data(), scratchBuffer.data(), bufferBytes, output.decodedWidth,
+                                     output.decodedHeight, uint32_t(width), uint32_t(height))) {
             pictureReady = false;
             return size;
         }
-        std::memcpy(frameBuffer.get(), scratchBuffer.get(), size_t(width) * size_t(height) * 3 / 2);
     }
 
     picture.width = width;

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "codeclib/codec_library.h"
 #include "plugin/base_decoder.h"
-#include "plugin/owned.h"
-#include "video/picture_rescaler.h"
+#include "video/byte_buffer.h"
+#include "video/rescaler/picture_rescaler.h"
 #include "video/video_codec_api.h"
 
 class RVDecoder final : public RMVBBaseDecoder {
@@ -42,10 +41,10 @@ private:
     // destructor body has freed the codec instance before the last use may unload the library.
     CodecLibraryUse codecModule;
     void* codecInstance = nullptr;
-    OwnedBytes frameBuffer;    // the codec writes here; the picture points here
-    OwnedBytes scratchBuffer;  // resampling target, copied back to frameBuffer
-    PictureRescaler rescaler;                  // its working storage is reserved by Open
-    uint32_t bufferBytes = 0;                  // size of each of the two buffers
+    ByteBuffer frameBuffer;    // the codec writes here; the picture points here
+    ByteBuffer scratchBuffer;  // resampling target where a picture cannot be rescaled in place
+    PictureRescaler rescaler;  // its working storage is reserved by Open
+    uint32_t bufferBytes = 0;  // size of each of the two buffers
     int32_t width = 0;
     int32_t height = 0;
     double frameRate = 0.0;

@@ -74,8 +74,12 @@ inline void Touch(const uint8_t* bytes, size_t size) {
 
 
 // Notes the first time this process tries a class of bad input (fuzz.sh collects the lines).
+// Called on every run, often many times: the classes are string literals, looked up by address
+// first so that a class already seen costs no allocation.
 inline void Tried(const char* badInputClass) {
+    static auto* seenAddresses = new std::set<const char*>;
     static auto* seen = new std::set<std::string>;
+    if (!seenAddresses->insert(badInputClass).second) return;
     if (seen->insert(badInputClass).second) std::fprintf(stderr, "BAD-INPUT-CLASS %s\n", badInputClass);
 }
 

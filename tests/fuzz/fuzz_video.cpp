@@ -21,7 +21,10 @@ namespace {
 
 using fuzz::Tried;
 
-constexpr uint64_t kMaxFuzzPixels = 1u << 18;  // keeps the picture buffers small enough to run fast
+// Most streams are small (a few thousand pixels), so that a run goes deep; larger ones are rare.
+// Rescaling the pictures is most of a run's work.
+constexpr uint64_t kMaxFuzzPixels = 1u << 18;    // the largest declared or coded size
+constexpr uint64_t kMostFuzzPixels = 1u << 12;   // the largest coded or listed size but in rare inputs
 
 struct CodecState {
     fuzz::Input* input = nullptr;
@@ -29,6 +32,8 @@ struct CodecState {
     uint64_t maxPixels = 0;     // largest picture the decoder told the codec about
     uint32_t sizes[2 * 9] = {};
     uint32_t sizeCount = 0;
+    uint32_t declaredWidth = 0;  // the stream's declared size (0 when not positive)
+    uint32_t declaredHeight = 0;
 };
 
 CodecState* codec = nullptr;
@@ -113,10 +118,17 @@ int32_t RM_STDCALL StandinTransform(const uint8_t* payload, uint8_t* picture, co
     output->timeMs = (in.U8() & 1) ? in.U32() : input->timeMs;
     uint32_t width = 0, height = 0;
     const uint8_t sizeMode = in.U8();
-    if (sizeMode < 128 && codec->sizeCount > 0) {
-        const uint32_t pick = sizeMode % codec->sizeCount;
+    if (sizeMode < 64 && codec->declaredWidth != 0) {
+        // A picture at the declared size, as most pictures of a stream are: nothing to rescale.
+        width = codec->declaredWidth;
+        height = codec->declaredHeight;
+    } else if (sizeMode < 128 && codec->sizeCount > 0) {
+        const uint32_t pick = uint32_t(sizeMode - 64) % codec->sizeCount;
         width = codec->sizes[2 * pick];
         height = codec->sizes[2 * pick + 1];
+    } else if (sizeMode < 176) {
+        width = in.U16() % 66;
+        height = in.U16() % 66;
     } else if (sizeMode < 192) {
         width = in.U16() % 1100;
         height = in.U16() % 1100;
@@ -147,12 +159,12 @@ StreamFormat MakeFormat(fuzz::Input& in, int32_t& width, int32_t& height, double
                                         fourcc::COOK, fourcc::RAAC, MakeFourcc('R', 'V', '5', '0')};
     format.fourcc = kFourccs[in.U8() % 8];
     const uint8_t sizeMode = in.U8();
-    if (sizeMode < 150) {
-        width = int32_t(in.U8() % 100) - 2;
-        height = int32_t(in.U8() % 100) - 2;
-    } else if (sizeMode < 200) {
-        width = int32_t(in.U16() % 700) - 2;
-        height = int32_t(in.U16() % 700) - 2;
+    if (sizeMode < 200) {
+        width = int32_t(in.U8() % 50) - 2;
+        height = int32_t(in.U8() % 50) - 2;
+    } else if (sizeMode < 240) {
+        width = int32_t(in.U16() % 258) - 2;
+        height = int32_t(in.U16() % 258) - 2;
     } else {
         width = in.I32();
         height = in.I32();
@@ -181,17 +193,29 @@ StreamFormat MakeFormat(fuzz::Input& in, int32_t& width, int32_t& height, double
     return format;
 }
 
-// The stream header: fuzzed bytes, with a coded size that could allocate gigabytes brought down.
-std::vector<uint8_t> MakeHeader(fuzz::Input& in) {
+// The stream header: fuzzed bytes, with a coded size that could allocate gigabytes brought down,
+// and (but in rare inputs) the coded size and the size list kept to small pictures.
+std::vector<uint8_t> MakeHeader(fuzz::Input& in, bool largeSizes) {
     size_t got = 0;
     const uint8_t* bytes = in.Bytes(in.U8(), &got);
     std::vector<uint8_t> header(bytes, bytes + got);
+    const uint64_t limit = largeSizes ? kMaxFuzzPixels : kMostFuzzPixels;
     if (header.size() >= 16) {
         const uint32_t w = (uint32_t(header[12]) << 8) | header[13];
         const uint32_t h = (uint32_t(header[14]) << 8) | header[15];
-        if (uint64_t(w) * h > kMaxFuzzPixels && 2 * uint64_t(w) * h <= uint64_t(std::numeric_limits<int32_t>::max())) {
-            header[12] &= 0x01;
-            header[14] &= 0x01;
+        if (uint64_t(w) * h > limit && 2 * uint64_t(w) * h <= uint64_t(std::numeric_limits<int32_t>::max())) {
+            header[12] &= largeSizes ? 0x01 : 0x00;
+            header[14] &= largeSizes ? 0x01 : 0x00;
+            if (!largeSizes) {  // a coded size of at most 63 x 63
+                header[13] &= 0x3F;
+                header[15] &= 0x3F;
+            }
+        }
+    }
+    for (size_t i = 34; !largeSizes && i + 1 < header.size() && i < 48; i += 2) {
+        if (uint64_t(4 * header[i]) * (4 * header[i + 1]) > kMostFuzzPixels) {
+            header[i] %= 16;
+            header[i + 1] %= 16;
         }
     }
     if (header.size() < 34) Tried("stream header shorter than 34 bytes");
@@ -262,10 +286,14 @@ void RunStream(fuzz::Input& in) {
     int32_t width = 0, height = 0;
     double frameRate = 0;
     const StreamFormat format = MakeFormat(in, width, height, frameRate);
+    if (width > 0 && height > 0) {
+        codec->declaredWidth = uint32_t(width);
+        codec->declaredHeight = uint32_t(height);
+    }
     RegisterCodec(in, format.fourcc);
 
     const uint8_t configMode = in.U8();
-    std::vector<uint8_t> header = MakeHeader(in);
+    std::vector<uint8_t> header = MakeHeader(in, configMode >= 240);
     std::unique_ptr<uint8_t[]> headerBytes = fuzz::ExactCopy(header.data(), header.size());
     CodecConfig config{};
     config.data = headerBytes.get();
@@ -281,11 +309,12 @@ void RunStream(fuzz::Input& in) {
 
     RMVBDecoder* handle = CreateDecoder(&format, configArgument);
     if (handle != nullptr) {
-        for (int call = 0; call < 48 && !in.Empty(); ++call) {
+        for (int call = 0; call < 32 && !in.Empty(); ++call) {
             const uint8_t op = in.U8();
             if (op < 200) {
                 const uint8_t lengthMode = in.U8();
-                size_t length = lengthMode < 16 ? lengthMode : in.U16() % 3000;
+                // Most packets short; one in four up to a full segment table and more.
+                size_t length = lengthMode < 192 ? lengthMode : in.U16() % 3000;
                 size_t got = 0;
                 const uint8_t* bytes = in.Bytes(length, &got);
                 std::unique_ptr<uint8_t[]> packet = fuzz::ExactCopy(bytes, got);

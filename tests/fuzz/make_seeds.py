@@ -33,10 +33,19 @@ def video_header(coded_fourcc, width, height, sub_format=0, version=0x40000000, 
     return h + extra
 
 
-def video_stream(fourcc, width, height, header, packets, rate=RATE_25, names=0x01, size_list=False):
-    s = u8(VIDEO_FOURCCS[fourcc]) + (u8(0) + u8(width + 2) + u8(height + 2) if width < 98 and height < 98 else u8(160) + u16(width + 2) + u16(height + 2)) + u8(rate)
+def declared_size(width, height):
+    if width < 48 and height < 48:
+        return u8(0) + u8(width + 2) + u8(height + 2)             # small streams
+    if width < 256 and height < 256:
+        return u8(220) + u16(width + 2) + u16(height + 2)         # medium
+    return u8(250) + u32(width) + u32(height)                     # large (rare)
+
+
+def video_stream(fourcc, width, height, header, packets, rate=RATE_25, names=0x01, size_list=False, config_mode=2):
+    s = u8(VIDEO_FOURCCS[fourcc]) + declared_size(width, height) + u8(rate)
     s += u8(names)                       # preferred name in the application folder, RV20 names
-    s += u8(2) + u8(len(header)) + header  # a header of its own length
+    # A header of its own length; a config mode of 240 or more keeps large coded and listed sizes.
+    s += u8(config_mode) + u8(len(header)) + header
     s += u8(0)                           # Init: status 0, stores an instance
     if size_list:
         s += u8(0)                       # CustomMessage: status 0
@@ -48,11 +57,12 @@ def video_stream(fourcc, width, height, header, packets, rate=RATE_25, names=0x0
 def video_packet(payload, segments=1, decoded_pick=0, op=0, time=None):
     body = u8(segments - 1) + b'\x11' * (8 * segments) + payload
     p = u8(op | (8 if time is not None else 0))
-    p += (u8(len(body)) if len(body) < 16 else u8(16) + u16(len(body))) + body
+    p += (u8(len(body)) if len(body) < 192 else u8(200) + u16(len(body))) + body
     if time is not None:
         p += i64(time)
     p += u8(1)                                   # flags: sync
-    p += u8(0) + u8(0) + u8(0) + u8(decoded_pick) + u8(0x40)  # status 0, picture, echo time, size pick, fill
+    # status 0, picture, echo time, the announced size of that index (64 on), fill
+    p += u8(0) + u8(0) + u8(0) + u8(64 + decoded_pick) + u8(0x40)
     return p
 
 
@@ -62,15 +72,24 @@ FLUSH = u8(210)
 def make_video():
     rv40 = video_header('RV40', 320, 240)
     write('video', 'rv40_three_pictures', video_stream('RV40', 320, 240, rv40,
+          [video_packet(b'\x01' * 40), video_packet(b'\x02' * 60, segments=2), FLUSH, video_packet(b'\x03' * 10)],
+          config_mode=242))
+    rv40_small = video_header('RV40', 32, 24)
+    write('video', 'rv40_small_pictures', video_stream('RV40', 40, 30, rv40_small,
           [video_packet(b'\x01' * 40), video_packet(b'\x02' * 60, segments=2), FLUSH, video_packet(b'\x03' * 10)]))
     # RV30 with a size list of three pairs: pictures at the coded size and at 4 x (88, 72).
     rv30 = video_header('RV30', 352, 288, sub_format=2 << 16, version=0x20200002, extra=bytes([88, 72, 44, 36]))
     write('video', 'rv30_size_list_rescaled', video_stream('RV30', 320, 240, rv30,
           [video_packet(b'\x05' * 30, decoded_pick=0), video_packet(b'\x06' * 30, decoded_pick=1),
-           video_packet(b'\x07' * 30, decoded_pick=2)], size_list=True))
+           video_packet(b'\x07' * 30, decoded_pick=2)], size_list=True, config_mode=242))
+    # A small RV30 stream whose size list announces a larger and a smaller picture.
+    rv30_small = video_header('RV30', 48, 32, sub_format=2 << 16, version=0x20200002, extra=bytes([16, 12, 8, 6]))
+    write('video', 'rv30_small_size_list', video_stream('RV30', 48, 32, rv30_small,
+          [video_packet(b'\x05' * 30, decoded_pick=1), video_packet(b'\x06' * 30, decoded_pick=2),
+           video_packet(b'\x07' * 30, decoded_pick=0)], size_list=True))
     rv20 = video_header('RV20', 176, 144)
     write('video', 'rv20_rv40_names_2997', video_stream('RV20', 176, 144, rv20,
-          [video_packet(b'\x08' * 20, time=-15999)], rate=RATE_2997, names=0x41))
+          [video_packet(b'\x08' * 20, time=-15999)], rate=RATE_2997, names=0x41, config_mode=242))
     write('video', 'nan_rate_short_packet', video_stream('RV41', 64, 48, video_header('RV41', 64, 48),
           [u8(0) + u8(3) + b'\x05\x00\x00' + u8(0), video_packet(b'')], rate=RATE_NAN))
     # Declared size of zero, then one whose buffers would not fit in 32 bits.
@@ -78,21 +97,38 @@ def make_video():
     write('video', 'declared_overflow', u8(3) + u8(250) + u32(70000) + u32(70000) + u8(8) + u8(1) + u8(2) + u8(34) + rv40)
 
 
-# ---- rescaler: four sides, a fill byte, the source bytes, the reserve choice
-def side(n):
-    if n < 24:
-        return u8(n)
-    return u8(100) + u16(n) if n < 160 else u8(230) + u16(n)
+# ---- rescaler: see LLVMFuzzerTestOneInput in fuzz_rescaler.cpp for the order of the fields
+LEVELS = {'c': 0, 'sse2': 1, 'ssse3': 3, 'avx2': 5}
 
 
-def rescale_seed(sw, sh, dw, dh):
-    return side(sw) + side(sh) + side(dw) + side(dh) + u8(17) + u8(1) + u16(200) + u16(150)
+def rescale_seed(level, sw, sh, dw, dh, reserve=None, flip=None):
+    big = max(sw, sh, dw, dh)
+    level = LEVELS[level]
+    if big <= 48:
+        s = u8(level) + u8(0) + u8(sw) + u8(sh) + u8(dw) + u8(dh)        # small pictures
+    elif big <= 160:
+        s = u8(level) + u8(245) + u16(sw) + u16(sh) + u16(dw) + u16(dh)  # ordinary sides
+    else:
+        s = u8(level) + u8(254) + u16(sw) + u16(sh) + u16(dw) + u16(dh)  # long lines
+    options = (0x03 if reserve else 0) | (0x0C if flip else 0)
+    s += u8(options)
+    if reserve:
+        s += u16(reserve[0]) + u16(reserve[1])
+    if flip:
+        s += u32(flip[0]) + u8(flip[1])
+    return s + u8(17)  # the fill; the picture bytes follow that pattern
 
 
 def make_rescaler():
-    for sizes in [(2, 2, 4, 4), (4, 2, 4, 4), (88, 72, 176, 144), (35, 19, 64, 48), (128, 96, 64, 48), (40, 30, 17, 90),
-                  (64, 48, 65, 48), (88, 72, 44, 36), (90, 50, 45, 25), (8, 1, 4, 1), (1, 5, 7, 1), (3, 3, 2, 7), (640, 4, 1280, 2)]:
-        write('rescaler', 'rescale_%dx%d_to_%dx%d' % sizes, rescale_seed(*sizes))
+    for level, sizes, reserve, flip in [
+            ('avx2', (2, 2, 4, 4), None, None), ('c', (4, 2, 4, 4), None, (3, 0x55)),
+            ('avx2', (88, 72, 176, 144), (200, 150), None), ('ssse3', (35, 19, 64, 48), None, (100, 7)),
+            ('sse2', (128, 96, 64, 48), None, None), ('avx2', (40, 30, 17, 90), None, None),
+            ('ssse3', (64, 48, 65, 48), (64, 48), None), ('sse2', (88, 72, 44, 36), None, (500, 9)),
+            ('avx2', (90, 50, 45, 25), None, None), ('c', (8, 1, 4, 1), None, None), ('avx2', (1, 5, 7, 1), None, None),
+            ('ssse3', (3, 3, 2, 7), None, None), ('avx2', (640, 4, 1280, 2), None, None),
+            ('sse2', (33, 17, 64, 34), None, None), ('ssse3', (62, 40, 20, 60), None, None)]:
+        write('rescaler', 'rescale_%dx%d_to_%dx%d' % sizes, rescale_seed(level, *sizes, reserve=reserve, flip=flip))
 
 
 # ---- audio: see RunStream in fuzz_audio.cpp for the order of the fields

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/video/video_standin_fixture.h"
-#include "video/picture_rescaler.h"
+#include "video/rescaler/rescale_reference.h"
 
 namespace {
 
@@ -19,13 +19,12 @@ std::vector<uint8_t> PackPlanes(const uint8_t* y, const uint8_t* u, const uint8_
     return bytes;
 }
 
-// What the host must see: the stand-in's picture put through the rescaler.
+// What the host must see: the stand-in's picture put through the scalar reference.
 std::vector<uint8_t> ExpectedPicture(uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh, uint32_t seed) {
     std::vector<uint8_t> source(size_t(sw) * sh * 2);
     videostandin::WritePattern(source.data(), sw, sh, seed);
     std::vector<uint8_t> destination(size_t(dw) * dh * 2);
-    PictureRescaler rescaler;
-    EXPECT_TRUE(rescaler.RescalePicture(source.data(), sw, sh, destination.data(), dw, dh));
+    EXPECT_TRUE(RescalePictureReference(source.data(), sw, sh, destination.data(), dw, dh));
     const size_t p = size_t(dw) * dh;
     const uint8_t* base = destination.data();
     return PackPlanes(base, base + p, base + p + p / 4, dw, dh);
@@ -71,6 +70,12 @@ TEST_P(VideoResampleTest, HostReceivesThePictureAtTheDeclaredSize) {
         EXPECT_EQ(picture->time, 400000 * (packet + 1));
         EXPECT_EQ(PackPlanes(picture->planeY, picture->planeU, picture->planeV, c.width, c.height),
                   ExpectedPicture(c.decodedWidth, c.decodedHeight, c.width, c.height, 77));
+        // A host that reads the picture as one block of 3 x p / 2 bytes finds the black picture's
+        // 128 in the bytes between and behind the chroma planes (odd sizes), as Open left them.
+        const uint8_t* block = picture->planeY;
+        const size_t chroma = size_t(c.width / 2) * (c.height / 2);
+        for (size_t i = size_t(p) + chroma; i < size_t(p) + size_t(p) / 4; ++i) EXPECT_EQ(block[i], 128) << i;
+        for (size_t i = size_t(p) + size_t(p) / 4 + chroma; i < size_t(p) * 3 / 2; ++i) EXPECT_EQ(block[i], 128) << i;
     }
 }
 

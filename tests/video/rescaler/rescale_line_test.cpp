@@ -1,13 +1,14 @@
 // The scalar reference: the line kernel's defining examples, its strides and line ends, the
-// pass order of whole pictures.
+// pass order the sizes choose.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "tests/video/rescaler/rescaler_test_support.h"
-#include "video/rescale_plan.h"
-#include "video/rescale_reference.h"
+#include "video/rescaler/rescale_math.h"
+#include "video/rescaler/rescale_plan.h"
+#include "video/rescaler/rescale_reference.h"
 
 namespace {
 
@@ -118,47 +119,6 @@ TEST(RescalePlan, LayoutOfPlanes) {
     EXPECT_TRUE(DescribePicture(65535, 1, &g));
     EXPECT_FALSE(DescribePicture(65536, 1, &g));
     EXPECT_FALSE(DescribePicture(60000, 60000, &g));  // planes past 32-bit offsets
-}
-
-// The picture is the composition of whole-plane passes in the planned order; the other order
-// rounds differently, which keeps this check honest.
-TEST(RescalePictureReference, ComposesPassesInPlannedOrder) {
-    struct Case {
-        uint32_t sW, sH, dW, dH;
-        bool rowsFirst;
-    };
-    const Case cases[] = {
-        {25, 27, 49, 13, true}, {25, 13, 49, 27, true}, {49, 13, 25, 27, false}, {49, 27, 25, 13, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.sW << "x" << c.sH << " -> " << c.dW << "x" << c.dH);
-        PictureGeometry from{}, to{};
-        ASSERT_TRUE(DescribePicture(c.sW, c.sH, &from));
-        ASSERT_TRUE(DescribePicture(c.dW, c.dH, &to));
-        const std::vector<uint8_t> source = NoiseBytes(from.usedBytes, c.sW * 100 + c.sH);
-        std::vector<uint8_t> actual(to.usedBytes, 0);
-        ASSERT_TRUE(RescalePictureReference(source.data(), c.sW, c.sH, actual.data(), c.dW, c.dH));
-
-        const auto compose = [&](bool rowsFirst) {
-            std::vector<uint8_t> out(to.usedBytes, 0);
-            for (int k = 0; k < 3; ++k) {
-                const PlaneGeometry& s = from.planes[k];
-                const PlaneGeometry& d = to.planes[k];
-                const uint32_t iW = rowsFirst ? d.width : s.width;
-                const uint32_t iH = rowsFirst ? s.height : d.height;
-                std::vector<uint8_t> middle(size_t{iW} * iH + 1);
-                if (rowsFirst) {
-                    ResampleRows(s.height, middle.data(), d.width, source.data() + s.offset, s.width);
-                    ResampleColumns(d.width, out.data() + d.offset, d.height, middle.data(), s.height);
-                } else {
-                    ResampleColumns(s.width, middle.data(), d.height, source.data() + s.offset, s.height);
-                    ResampleRows(d.height, out.data() + d.offset, d.width, middle.data(), s.width);
-                }
-            }
-            return out;
-        };
-        EXPECT_EQ(actual, compose(c.rowsFirst));
-        EXPECT_NE(actual, compose(!c.rowsFirst));
-    }
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "tests/video/rescaler/rescaler_test_support.h"
-#include "video/picture_rescaler.h"
-#include "video/rescale_plan.h"
-#include "video/rescale_reference.h"
+#include "video/rescaler/picture_rescaler.h"
+#include "video/rescaler/rescale_math.h"
+#include "video/rescaler/rescale_plan.h"
+#include "video/rescaler/rescale_reference.h"
 
 namespace {
 
@@ -54,6 +56,37 @@ TEST_P(RescalerPaths, GrowsFourByTwoColumnsOnly) {
     const std::vector<uint8_t> expected = {10, 20, 30, 40, 30, 40, 50, 60, 50, 60, 70, 80, 50, 60, 70, 80,
                                            1,  2,  1,  2,  3,  4,  3,  4};
     EXPECT_EQ(out, expected);
+}
+
+// Both dimensions change: the passes run in the planned order (rows first when the width grows,
+// else columns first), each rounding to 8 bits. The expected pictures hold the planned order's
+// bytes, and each luma plane differs from the other order's in at least one sample; bytes of no
+// plane keep the canvas 0xA5.
+TEST_P(RescalerPaths, TwoPassesInThePlannedOrder) {
+    const struct {
+        uint32_t sW, sH, dW, dH;
+        std::vector<uint8_t> source, expected;
+    } cases[] = {
+        // width grows, height grows: rows first
+        {3, 2, 4, 3, {7, 32, 30, 18, 97, 123, 15, 237},
+         {7, 26, 31, 30, 14, 60, 84, 92, 18, 77, 110, 123, 15, 15, 165, 237, 237}},
+        // width grows, height shrinks: rows first
+        {3, 4, 5, 3, {167, 225, 100, 119, 150, 255, 2, 43, 234, 142, 208, 42, 130, 161, 117, 147, 15},
+         {167, 202, 200, 125, 100, 80, 101, 141, 221, 248, 142, 182, 175, 75, 42, 161, 161, 165, 15, 15}},
+        // width shrinks, height grows: columns first
+        {4, 3, 3, 5, {35, 55, 205, 55, 148, 197, 34, 8, 0, 109, 107, 26, 240, 192, 203, 214, 37},
+         {35, 105, 55, 103, 127, 27, 118, 136, 12, 30, 115, 22, 0, 108, 26, 192, 192, 165, 37, 37}},
+        // both shrink: columns first
+        {4, 4, 3, 3,
+         {202, 215, 108, 0, 138, 155, 10, 107, 95, 201, 51, 21, 74, 109, 226, 132, 4, 168, 151, 197, 37, 38, 46, 106},
+         {202, 179, 0, 124, 121, 78, 74, 148, 132, 197, 165, 106}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.sW << "x" << c.sH << " -> " << c.dW << "x" << c.dH);
+        std::vector<uint8_t> out(c.expected.size(), 0xA5);
+        ASSERT_TRUE(Rescale(c.source.data(), c.sW, c.sH, out.data(), c.dW, c.dH));
+        EXPECT_EQ(out, c.expected);
+    }
 }
 
 TEST_P(RescalerPaths, ConstantPlanesStayConstant) {
@@ -180,6 +213,49 @@ TEST_P(FastPaths, MatchReferenceByteForByte) {
     }
 }
 
+// The decoder's step: the decoded picture at the start of a frame buffer just long enough for
+// both pictures, a spare buffer of the same length. The first 3 x dW x dH / 2 bytes must be the
+// reference picture's planes with spare's bytes between and behind them; the rest of the frame,
+// spare's guards and the frame's guards keep their bytes. Pictures scaled in proportion (as a
+// stream's announced sizes are) must be made in the frame itself, leaving spare untouched.
+TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
+    PictureRescaler rescaler;
+    std::vector<SizeCase> cases = SizeTable();
+    const SizeCase proportional[] = {{176, 144, 352, 288}, {352, 288, 176, 144}, {640, 480, 1280, 720},
+                                     {1280, 720, 1920, 1080}, {1920, 1080, 1280, 720}, {640, 480, 320, 240},
+                                     {175, 99, 320, 240}, {320, 240, 175, 99}, {88, 72, 44, 36}};
+    cases.insert(cases.end(), std::begin(proportional), std::end(proportional));
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const SizeCase& c = cases[n];
+        SCOPED_TRACE(::testing::Message() << c.sW << "x" << c.sH << " -> " << c.dW << "x" << c.dH);
+        PictureGeometry from{}, to{};
+        ASSERT_TRUE(DescribePicture(c.sW, c.sH, &from));
+        ASSERT_TRUE(DescribePicture(c.dW, c.dH, &to));
+        const size_t pictureBytes = size_t{c.dW} * c.dH * 3 / 2;
+        const size_t frameBytes = std::max<size_t>(from.usedBytes, pictureBytes);
+        const std::vector<uint8_t> decoded = NoiseBytes(frameBytes, c.sW * 131 + c.dH);
+        const std::vector<uint8_t> spareBytes = NoiseBytes(frameBytes, c.dW * 17 + c.sH);
+        std::vector<uint8_t> expected(spareBytes.begin(), spareBytes.begin() + pictureBytes);
+        ASSERT_TRUE(RescalePictureReference(decoded.data(), c.sW, c.sH, expected.data(), c.dW, c.dH));
+
+        GuardedBuffer frame(frameBytes, 0x5C);
+        GuardedBuffer spare(frameBytes, 0x5C);
+        std::copy(decoded.begin(), decoded.end(), frame.data());
+        std::copy(spareBytes.begin(), spareBytes.end(), spare.data());
+        ASSERT_TRUE(rescaler.RescaleInPlace(frame.data(), spare.data(), frameBytes, c.sW, c.sH, c.dW, c.dH));
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), frame.data()));
+        ASSERT_TRUE(std::equal(decoded.begin() + pictureBytes, decoded.end(), frame.data() + pictureBytes));
+        ASSERT_TRUE(frame.GuardsHold(0x5C));
+        ASSERT_TRUE(spare.GuardsHold(0x5C));
+        if (n >= cases.size() - std::size(proportional)) {
+            EXPECT_TRUE(std::equal(spareBytes.begin(), spareBytes.end(), spare.data())) << "made through spare";
+        }
+    }
+    GuardedBuffer frame(16, 0), spare(16, 0);
+    EXPECT_FALSE(rescaler.RescaleInPlace(frame.data(), spare.data(), 16, 4, 4, 8, 8)) << "frame too short";
+    EXPECT_TRUE(frame.GuardsHold(0));
+}
+
 // Every sample pair at a spread of fractions: the 16-bit lane arithmetic is exact.
 TEST_P(FastPaths, BlendRowsMatchesTheKernelForEverySamplePair) {
     std::vector<uint8_t> rowA(65536), rowB(65536), out(65536);
@@ -201,8 +277,9 @@ TEST_P(FastPaths, BlendRowsMatchesTheKernelForEverySamplePair) {
 }
 
 const auto kAllPaths = ::testing::Values(RescalePath::Reference, RescalePath::FastC, RescalePath::FastSse2,
-                                         RescalePath::FastAvx2);
-const auto kFastPaths = ::testing::Values(RescalePath::FastC, RescalePath::FastSse2, RescalePath::FastAvx2);
+                                         RescalePath::FastSsse3, RescalePath::FastAvx2);
+const auto kFastPaths =
+    ::testing::Values(RescalePath::FastC, RescalePath::FastSse2, RescalePath::FastSsse3, RescalePath::FastAvx2);
 std::string ParamName(const ::testing::TestParamInfo<RescalePath>& info) { return PathName(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RescalerPaths, kAllPaths, ParamName);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/support/allocation_hook.h"
-#include "video/picture_rescaler.h"
-#include "video/rescale_plan.h"
+#include "video/rescaler/picture_rescaler.h"
+#include "video/rescaler/rescale_plan.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(RescalerStorage, ReservedRescalerAllocatesNothing) {
     PictureRescaler rescaler;
-    ASSERT_TRUE(rescaler.Reserve(1920, 1080));
+    for (const Sizes& s : kStream) ASSERT_TRUE(rescaler.Reserve(s.sW, s.sH, s.dW, s.dH));
     for (const Sizes& s : kStream) {
         EXPECT_EQ(AllocationsFor(rescaler, s), 0) << s.sW << "x" << s.sH << " -> " << s.dW << "x" << s.dH;
     }
@@ -53,9 +53,10 @@ TEST_F(RescalerStorage, StorageGrownOnceIsKept) {
 
 TEST_F(RescalerStorage, ReserveRefusesSizesBeyondTheLayout) {
     PictureRescaler rescaler;
-    EXPECT_FALSE(rescaler.Reserve(65536, 16));
-    EXPECT_FALSE(rescaler.Reserve(60000, 60000));
-    EXPECT_TRUE(rescaler.Reserve(0, 0));
+    EXPECT_FALSE(rescaler.Reserve(65536, 16, 2, 2));
+    EXPECT_FALSE(rescaler.Reserve(2, 2, 65536, 16));
+    EXPECT_FALSE(rescaler.Reserve(60000, 60000, 2, 2));
+    EXPECT_TRUE(rescaler.Reserve(0, 0, 0, 0));
 }
 
 }  // namespace

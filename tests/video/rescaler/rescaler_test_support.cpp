@@ -1,12 +1,13 @@
 #include "tests/video/rescaler/rescaler_test_support.h"
 
-#include "video/rescale_plan.h"
+#include "video/rescaler/rescale_plan.h"
 
 std::string PathName(RescalePath path) {
     switch (path) {
     case RescalePath::Reference: return "Reference";
     case RescalePath::FastC: return "FastC";
     case RescalePath::FastSse2: return "FastSse2";
+    case RescalePath::FastSsse3: return "FastSsse3";
     case RescalePath::FastAvx2: return "FastAvx2";
     }
     return "Unknown";
@@ -17,6 +18,7 @@ bool SelectPath(RescalePath path) {
     case RescalePath::Reference: return true;
     case RescalePath::FastC: return SetRescaleLevel(RescaleLevel::C) == RescaleLevel::C;
     case RescalePath::FastSse2: return SetRescaleLevel(RescaleLevel::Sse2) == RescaleLevel::Sse2;
+    case RescalePath::FastSsse3: return SetRescaleLevel(RescaleLevel::Ssse3) == RescaleLevel::Ssse3;
     case RescalePath::FastAvx2: return SetRescaleLevel(RescaleLevel::Avx2) == RescaleLevel::Avx2;
     }
     return false;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "video/rescale_kernels.h"
+#include "video/rescaler/rescale_kernels.h"
 
 // The scalar reference or the shipped rescaler forced to one kernel level.
-enum class RescalePath { Reference, FastC, FastSse2, FastAvx2 };
+enum class RescalePath { Reference, FastC, FastSse2, FastSsse3, FastAvx2 };
 
 std::string PathName(RescalePath path);
 // Forces the kernel level of a fast path; false when this machine cannot run it.

@@ -1,25 +1,21 @@
-#include "video/rescale_reference.h"
+#include "video/rescaler/rescale_reference.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
-#include "plugin/owned.h"
-#include "video/rescale_plan.h"
+#include "video/rescaler/rescale_math.h"
+#include "video/rescaler/rescale_plan.h"
 
 void ResampleLine(uint8_t* destination, uint32_t destinationLength, uint32_t destinationStep, const uint8_t* source,
                   uint32_t sourceLength, uint32_t sourceStep) {
     if (destinationLength == 0 || sourceLength == 0) return;
-    const uint32_t step = RescaleStep(sourceLength, destinationLength);
     const uint32_t last = sourceLength - 1;
-    uint32_t position = 0;
-    for (uint32_t i = 0; i + 1 < destinationLength; ++i) {
-        const uint32_t p = position >> 16;
-        const uint32_t f = position & 0xFFFF;
+    WalkLine(sourceLength, destinationLength, [&](uint32_t i, uint32_t p, uint32_t f) {
         const uint32_t a = source[p * sourceStep];
         const uint32_t b = p < last ? source[(p + 1) * sourceStep] : a;
         destination[i * destinationStep] = InterpolateSample(a, b, f);
-        position += step;
-    }
-    destination[(destinationLength - 1) * destinationStep] = source[last * sourceStep];
+    });
 }
 
 void ResampleRows(uint32_t rowCount, uint8_t* destination, uint32_t destinationLength, const uint8_t* source,
@@ -51,8 +47,6 @@ void ResampleColumns(uint32_t columnCount, uint8_t* destination, uint32_t destin
 
 namespace {
 
-// A plane whose source has no samples is left alone by both passes, so that the second pass
-// never reads an intermediate plane that the first one did not write.
 void HorizontalPass(const uint8_t* source, const PictureGeometry& from, uint8_t* destination,
                     const PictureGeometry& to, const bool* planeActive) {
     for (int k = 0; k < 3; ++k) {
@@ -77,40 +71,33 @@ void VerticalPass(const uint8_t* source, const PictureGeometry& from, uint8_t* d
 
 bool RescalePictureReference(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight,
                              uint8_t* destination, uint32_t destinationWidth, uint32_t destinationHeight) {
-    PictureGeometry from{};
-    PictureGeometry to{};
-    if (!DescribePicture(sourceWidth, sourceHeight, &from) ||
-        !DescribePicture(destinationWidth, destinationHeight, &to)) {
+    RescalePlan plan{};
+    if (!PlanRescale(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &plan) || !plan.betweenFits) {
         return false;
     }
-    const RescalePasses passes = ChooseRescalePasses(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
-    PictureGeometry between{};
-    PodBuffer<uint8_t> intermediate;
-    if (passes == RescalePasses::RowsThenColumns || passes == RescalePasses::ColumnsThenRows) {
-        const bool rowsFirst = passes == RescalePasses::RowsThenColumns;
-        if (!DescribePackedPicture(rowsFirst ? destinationWidth : sourceWidth,
-                                   rowsFirst ? sourceHeight : destinationHeight, &between)) {
+    std::vector<uint8_t> intermediate;
+    if (plan.passes == RescalePasses::RowsThenColumns || plan.passes == RescalePasses::ColumnsThenRows) {
+        try {
+            intermediate.resize(size_t{plan.between.usedBytes} + 1);  // +1: never a null data() for size 0
+        } catch (const std::bad_alloc&) {
             return false;
         }
-        if (!intermediate.Resize(size_t{between.usedBytes} + 1)) return false;  // +1: never a null data()
     }
-    bool planeActive[3];
-    for (int k = 0; k < 3; ++k) planeActive[k] = from.planes[k].width != 0 && from.planes[k].height != 0;
-    switch (passes) {
+    switch (plan.passes) {
     case RescalePasses::Copy:
     case RescalePasses::RowsOnly:
-        HorizontalPass(source, from, destination, to, planeActive);
+        HorizontalPass(source, plan.from, destination, plan.to, plan.planeActive);
         break;
     case RescalePasses::ColumnsOnly:
-        VerticalPass(source, from, destination, to, planeActive);
+        VerticalPass(source, plan.from, destination, plan.to, plan.planeActive);
         break;
     case RescalePasses::RowsThenColumns:
-        HorizontalPass(source, from, intermediate.data(), between, planeActive);
-        VerticalPass(intermediate.data(), between, destination, to, planeActive);
+        HorizontalPass(source, plan.from, intermediate.data(), plan.between, plan.planeActive);
+        VerticalPass(intermediate.data(), plan.between, destination, plan.to, plan.planeActive);
         break;
     case RescalePasses::ColumnsThenRows:
-        VerticalPass(source, from, intermediate.data(), between, planeActive);
-        HorizontalPass(intermediate.data(), between, destination, to, planeActive);
+        VerticalPass(source, plan.from, intermediate.data(), plan.between, plan.planeActive);
+        HorizontalPass(intermediate.data(), plan.between, destination, plan.to, plan.planeActive);
         break;
     }
     return true;

@@ -1,4 +1,4 @@
-#include "video/cpu_features.h"
+#include "video/rescaler/x86/cpu_features.h"
 
 #include <cstdint>
 
@@ -44,12 +44,13 @@ uint64_t ReadXcr0() {
 }  // namespace
 
 CpuFeatures DetectCpuFeatures() {
-    CpuFeatures features{false, false};
+    CpuFeatures features{false, false, false};
 #if defined(RMVB_CPUID_MSVC) || defined(RMVB_CPUID_GCC)
     const CpuidResult basic = Cpuid(0, 0);
     if (basic.eax < 1) return features;
     const CpuidResult leaf1 = Cpuid(1, 0);
     features.sse2 = (leaf1.edx & (1u << 26)) != 0;
+    features.ssse3 = (leaf1.ecx & (1u << 9)) != 0;
     const bool osxsave = (leaf1.ecx & (1u << 27)) != 0;
     const bool avx = (leaf1.ecx & (1u << 28)) != 0;
     if (osxsave && avx && basic.eax >= 7) {

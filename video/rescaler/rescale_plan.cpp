@@ -1,4 +1,4 @@
-#include "video/rescale_plan.h"
+#include "video/rescaler/rescale_plan.h"
 
 #include <cstddef>
 
@@ -42,4 +42,24 @@ RescalePasses ChooseRescalePasses(uint32_t sourceWidth, uint32_t sourceHeight, u
     if (widthEqual) return RescalePasses::ColumnsOnly;
     if (sourceWidth < destinationWidth) return RescalePasses::RowsThenColumns;
     return RescalePasses::ColumnsThenRows;  // width shrinks; height grows or shrinks
+}
+
+bool PlanRescale(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight,
+                 RescalePlan* plan) {
+    *plan = RescalePlan{};
+    if (!DescribePicture(sourceWidth, sourceHeight, &plan->from) ||
+        !DescribePicture(destinationWidth, destinationHeight, &plan->to)) {
+        return false;
+    }
+    plan->passes = ChooseRescalePasses(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
+    plan->betweenFits = true;
+    if (plan->passes == RescalePasses::RowsThenColumns) {
+        plan->betweenFits = DescribePackedPicture(destinationWidth, sourceHeight, &plan->between);
+    } else if (plan->passes == RescalePasses::ColumnsThenRows) {
+        plan->betweenFits = DescribePackedPicture(sourceWidth, destinationHeight, &plan->between);
+    }
+    for (int k = 0; k < 3; ++k) {
+        plan->planeActive[k] = plan->from.planes[k].width != 0 && plan->from.planes[k].height != 0;
+    }
+    return true;
 }

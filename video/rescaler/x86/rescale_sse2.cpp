@@ -1,8 +1,10 @@
 // SSE2 row kernels, the baseline of the 32-bit build. The 16.16 kernel is computed exactly in
 // 16-bit lanes: (0xFFFF - f) * a + f * b + 0x7FFF is split into high and low halves of the two
 // products, and the carry out of the low halves plus the rounding term comes from two averages.
-// Row blends, with one weight per row, take a form with half the multiplies (BlendLanes8).
-#include "video/rescale_kernels.h"
+// Row blends, with one weight per row, take the two-multiply form derived in rescale_math.h
+// (BlendLanes8). Rows too short for a vector, and the outputs a vector loop leaves, go to the C
+// kernels.
+#include "video/rescaler/rescale_kernels.h"
 
 #if defined(RMVB_RESCALE_X86)
 
@@ -10,11 +12,10 @@
 
 #include <cstring>
 
-namespace {
+#include "video/rescaler/x86/sse2_lanes.h"
+#include "video/rescaler/x86/vector_blocks.h"
 
-inline uint8_t Interpolate(uint32_t a, uint32_t b, uint32_t f) {
-    return static_cast<uint8_t>(((0xFFFFu - f) * a + f * b + 0x7FFFu) >> 16);
-}
+namespace {
 
 // a, b: samples in 16-bit lanes; f and g = 0xFFFF - f: weights. Exact: the low halves x, y
 // carry floor((x + y + 0x7FFF) / 0x10000) = floor((avg(x, y) + 16383) / 32768) into the result.
@@ -25,22 +26,6 @@ inline __m128i Interpolate8(__m128i a, __m128i b, __m128i f, __m128i g) {
     return _mm_add_epi16(high, carry);
 }
 
-// At f = 0x8000 the kernel is the average rounded down.
-inline __m128i AverageDown16(__m128i a, __m128i b) {
-    return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
-}
-
-// One weight for the whole row, f at most 0x7FFF (the caller swaps the rows above that, as the
-// kernel is symmetric): a + floor((f * (b - a) + 0x7FFF - a) / 0x10000), with the signed high
-// half of f * (b - a) from one multiply and the carry from comparing its low half with
-// 0x8000 + a. Two multiplies where the general form takes four.
-inline __m128i BlendLanes8(__m128i a, __m128i b, __m128i f, __m128i signBit) {
-    const __m128i d = _mm_sub_epi16(b, a);
-    const __m128i high = _mm_mulhi_epi16(d, f);
-    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(_mm_mullo_epi16(d, f), signBit), a);
-    return _mm_sub_epi16(_mm_add_epi16(a, high), carry);
-}
-
 inline __m128i BlendBytes16(__m128i a, __m128i b, __m128i f, __m128i signBit) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i low = BlendLanes8(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), f, signBit);
@@ -48,22 +33,15 @@ inline __m128i BlendBytes16(__m128i a, __m128i b, __m128i f, __m128i signBit) {
     return _mm_packus_epi16(low, high);
 }
 
-inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-
 void BlendRowsSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
                    uint32_t fraction) {
     if (width < 16) {
-        for (uint32_t x = 0; x < width; ++x) destination[x] = Interpolate(rowA[x], rowB[x], fraction);
+        kRescaleKernelsC.blendRows(destination, rowA, rowB, width, fraction);
         return;
     }
-    // The last vector ends at the row's end and may redo some samples: same inputs, same bytes.
     if (fraction == 0x8000) {
-        for (uint32_t x = 0;; x += 16) {
-            if (x + 16 > width) x = width - 16;
-            Store(destination + x, AverageDown16(Load(rowA + x), Load(rowB + x)));
-            if (x + 16 == width) break;
-        }
+        ForEachBlock<16>(width,
+                         [&](size_t x) { Store(destination + x, AverageDown16(Load(rowA + x), Load(rowB + x))); });
         return;
     }
     if (fraction > 0x7FFF) {
@@ -74,11 +52,9 @@ void BlendRowsSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* row
     }
     const __m128i f = _mm_set1_epi16(static_cast<short>(fraction));
     const __m128i signBit = _mm_set1_epi16(static_cast<short>(0x8000));
-    for (uint32_t x = 0;; x += 16) {
-        if (x + 16 > width) x = width - 16;
+    ForEachBlock<16>(width, [&](size_t x) {
         Store(destination + x, BlendBytes16(Load(rowA + x), Load(rowB + x), f, signBit));
-        if (x + 16 == width) break;
-    }
+    });
 }
 
 inline int LoadPair(const uint8_t* p) {
@@ -87,11 +63,10 @@ inline int LoadPair(const uint8_t* p) {
     return v;
 }
 
-void ResampleRowsTableSse2(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+void ResampleRowsTableSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
                            const RowResampleTable& table) {
     const uint16_t* position = table.position;
     const uint16_t* fraction = table.fraction;
-    const uint32_t last = table.sourceLength - 1;
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const __m128i ones = _mm_set1_epi16(-1);
     for (uint32_t r = 0; r < rowCount; ++r) {
@@ -111,66 +86,70 @@ void ResampleRowsTableSse2(uint8_t* destination, const uint8_t* source, uint32_t
                                              _mm_xor_si128(f, ones));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + i), _mm_packus_epi16(out, out));
         }
-        for (; i < table.destinationLength; ++i) {
-            const uint32_t p = position[i];
-            destination[i] = Interpolate(source[p], source[p < last ? p + 1 : p], fraction[i]);
-        }
+        ResampleRowTailC(destination, source, table, i);
         destination += table.destinationLength;
-        source += table.sourceLength;
+        source += sourcePitch;
     }
 }
 
-void DoubleRowsSse2(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t sourceLength) {
+void DoubleRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                    uint32_t sourceLength) {
     const uint32_t s = sourceLength;
+    if (s < 17) {
+        kRescaleKernelsC.doubleRows(destination, source, sourcePitch, rowCount, sourceLength);
+        return;
+    }
     for (uint32_t r = 0; r < rowCount; ++r) {
-        uint32_t k = 0;
-        if (s >= 17) {
-            // Blocks of 16 read samples k .. k + 16; the last block ends at s - 1.
-            for (;; k += 16) {
-                if (k + 17 > s) k = s - 17;
-                const __m128i a = Load(source + k);
-                const __m128i half = AverageDown16(a, Load(source + k + 1));
-                Store(destination + 2 * k, _mm_unpacklo_epi8(a, half));
-                Store(destination + 2 * k + 16, _mm_unpackhi_epi8(a, half));
-                if (k + 17 == s) break;
-            }
-            k = s - 1;
-        }
-        for (; k + 1 < s; ++k) {
-            destination[2 * k] = source[k];
-            destination[2 * k + 1] = static_cast<uint8_t>((source[k] + source[k + 1]) >> 1);
-        }
+        // Blocks of 16 pairs: samples k .. k + 16 give outputs 2k .. 2k + 31.
+        ForEachBlock<16>(s - 1, [&](size_t k) {
+            const __m128i a = Load(source + k);
+            const __m128i half = AverageDown16(a, Load(source + k + 1));
+            Store(destination + 2 * k, _mm_unpacklo_epi8(a, half));
+            Store(destination + 2 * k + 16, _mm_unpackhi_epi8(a, half));
+        });
         destination[2 * s - 2] = source[s - 1];
         destination[2 * s - 1] = source[s - 1];
         destination += 2 * s;
-        source += s;
+        source += sourcePitch;
     }
 }
 
-void HalveRowsSse2(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t destinationLength) {
+void HalveRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                   uint32_t destinationLength) {
     const uint32_t d = destinationLength;
+    if (d < 16) {
+        kRescaleKernelsC.halveRows(destination, source, sourcePitch, rowCount, destinationLength);
+        return;
+    }
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     for (uint32_t r = 0; r < rowCount; ++r) {
-        uint32_t i = 0;
-        if (d >= 16) {
-            for (;; i += 16) {
-                if (i + 16 > d) i = d - 16;
-                const __m128i even0 = _mm_and_si128(Load(source + 2 * i), lowBytes);
-                const __m128i even1 = _mm_and_si128(Load(source + 2 * i + 16), lowBytes);
-                Store(destination + i, _mm_packus_epi16(even0, even1));
-                if (i + 16 == d) break;
-            }
-            i = d;
+        const auto half16 = [&](size_t i) {
+            const __m128i even0 = _mm_and_si128(Load(source + 2 * i), lowBytes);
+            const __m128i even1 = _mm_and_si128(Load(source + 2 * i + 16), lowBytes);
+            Store(destination + i, _mm_packus_epi16(even0, even1));
+        };
+        // Four vectors a step where the row allows: the loop costs as much as the work.
+        if (d >= 64) {
+            ForEachBlock<64>(d, [&](size_t i) {
+                half16(i);
+                half16(i + 16);
+                half16(i + 32);
+                half16(i + 48);
+            });
+        } else {
+            ForEachBlock<16>(d, half16);
         }
-        for (; i < d; ++i) destination[i] = source[2 * i];
         destination[d - 1] = source[2 * d - 1];  // the last output is the last source sample
         destination += d;
-        source += 2 * d;
+        source += sourcePitch;
     }
 }
 
 }  // namespace
 
 const RescaleKernels kRescaleKernelsSse2 = {BlendRowsSse2, ResampleRowsTableSse2, DoubleRowsSse2, HalveRowsSse2};
+// The SSSE3 level keeps these blends, doubling and halving, and gathers table rows with byte
+// shuffles (rescale_ssse3.cpp).
+const RescaleKernels kRescaleKernelsSsse3 = {BlendRowsSse2, ResampleRowsTableSsse3, DoubleRowsSse2, HalveRowsSse2};
 
 #endif  // RMVB_RESCALE_X86

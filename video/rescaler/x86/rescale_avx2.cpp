@@ -1,9 +1,9 @@
 // AVX2 row kernels, compiled with AVX2 enabled for this file only and run only when the
-// processor and the OS support it. Same exact 16-bit lane arithmetic as the SSE2 row blends; the
-// table kernel gathers each block of up to 16 outputs from a 16- or 32-byte window with byte
-// shuffles.
+// processor and the OS support it. Same exact 16-bit lane arithmetic as the SSE2 row blends (the
+// two-multiply form derived in rescale_math.h); the table kernel gathers each block of up to 16
+// outputs from a 16- or 32-byte window with byte shuffles.
 // Rows too short for a full vector go to the SSE2 kernels.
-#include "video/rescale_kernels.h"
+#include "video/rescaler/rescale_kernels.h"
 
 #if defined(RMVB_RESCALE_X86)
 
@@ -11,16 +11,17 @@
 
 #include <cstring>
 
+#include "video/rescaler/x86/block_rows.h"
+#include "video/rescaler/x86/vector_blocks.h"
+
 namespace {
 
 inline __m256i AverageDown32(__m256i a, __m256i b) {
     return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi8(1)));
 }
 
-// Weights f of at most 0x7FFF (above that the callers swap a and b and take 0xFFFF - f, as the
-// kernel is symmetric): a + floor((f * (b - a) + 0x7FFF - a) / 0x10000), with the signed high
-// half of f * (b - a) from one multiply and the carry from comparing its low half with
-// 0x8000 + a. Two multiplies where the general form takes four.
+// Weights f of at most 0x7FFF (above that the callers swap a and b and take 0xFFFF - f): the
+// two-multiply form of rescale_math.h, a + high half of f * (b - a) - (low half ^ 0x8000 > a).
 inline __m256i BlendLanes16(__m256i a, __m256i b, __m256i f, __m256i signBit) {
     const __m256i d = _mm256_sub_epi16(b, a);
     const __m256i high = _mm256_mulhi_epi16(d, f);
@@ -49,13 +50,9 @@ void BlendRowsAvx2(uint8_t* destination, const uint8_t* rowA, const uint8_t* row
         kRescaleKernelsSse2.blendRows(destination, rowA, rowB, width, fraction);
         return;
     }
-    // The last vector ends at the row's end and may redo some samples: same inputs, same bytes.
     if (fraction == 0x8000) {
-        for (uint32_t x = 0;; x += 32) {
-            if (x + 32 > width) x = width - 32;
-            Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x)));
-            if (x + 32 == width) break;
-        }
+        ForEachBlock<32>(width,
+                         [&](size_t x) { Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x))); });
         return;
     }
     if (fraction > 0x7FFF) {
@@ -66,11 +63,9 @@ void BlendRowsAvx2(uint8_t* destination, const uint8_t* rowA, const uint8_t* row
     }
     const __m256i f = _mm256_set1_epi16(static_cast<short>(fraction));
     const __m256i signBit = _mm256_set1_epi16(static_cast<short>(0x8000));
-    for (uint32_t x = 0;; x += 32) {
-        if (x + 32 > width) x = width - 32;
+    ForEachBlock<32>(width, [&](size_t x) {
         Store(destination + x, BlendBytes32(Load(rowA + x), Load(rowB + x), f, signBit));
-        if (x + 32 == width) break;
-    }
+    });
 }
 
 // Two blocks, one per 128-bit lane: 16 outputs each (count valid). With only fractions 0 and
@@ -97,8 +92,14 @@ inline __m256i ResampleBlocks(const uint8_t* source, const ShuffleBlock& b0, con
 }
 
 template <bool wide, bool half>
-void ResampleRowsBlocks(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
-                        const RowResampleTable& table) {
+struct BlockRows {
+    static void Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                    const RowResampleTable& table);
+};
+
+template <bool wide, bool half>
+void BlockRows<wide, half>::Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                                const RowResampleTable& table) {
     const ShuffleBlock* blocks = table.blocks;
     const uint32_t full = table.fullStoreBlockCount;
     for (uint32_t r = 0; r < rowCount; ++r) {
@@ -124,71 +125,57 @@ void ResampleRowsBlocks(uint8_t* destination, const uint8_t* source, uint32_t ro
             }
         }
         destination += table.destinationLength;
-        source += table.sourceLength;
+        source += sourcePitch;
     }
 }
 
-void ResampleRowsTableAvx2(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+void ResampleRowsTableAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
                            const RowResampleTable& table) {
-    if (table.blockCount == 0) {
-        kRescaleKernelsSse2.resampleRowsTable(destination, source, rowCount, table);
-    } else if (table.wideWindows) {
-        if (table.halfFractions) {
-            ResampleRowsBlocks<true, true>(destination, source, rowCount, table);
-        } else {
-            ResampleRowsBlocks<true, false>(destination, source, rowCount, table);
-        }
-    } else if (table.halfFractions) {
-        ResampleRowsBlocks<false, true>(destination, source, rowCount, table);
-    } else {
-        ResampleRowsBlocks<false, false>(destination, source, rowCount, table);
-    }
+    ResampleRowsThroughBlocks<BlockRows>(destination, source, sourcePitch, rowCount, table);
 }
 
-void DoubleRowsAvx2(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t sourceLength) {
+void DoubleRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                    uint32_t sourceLength) {
     const uint32_t s = sourceLength;
     if (s < 33) {
-        kRescaleKernelsSse2.doubleRows(destination, source, rowCount, sourceLength);
+        kRescaleKernelsSse2.doubleRows(destination, source, sourcePitch, rowCount, sourceLength);
         return;
     }
     for (uint32_t r = 0; r < rowCount; ++r) {
-        // Blocks of 32 read samples k .. k + 32; the last block ends at s - 1.
-        for (uint32_t k = 0;; k += 32) {
-            if (k + 33 > s) k = s - 33;
+        // Blocks of 32 pairs: samples k .. k + 32 give outputs 2k .. 2k + 63.
+        ForEachBlock<32>(s - 1, [&](size_t k) {
             const __m256i a = Load(source + k);
             const __m256i half = AverageDown32(a, Load(source + k + 1));
             const __m256i low = _mm256_unpacklo_epi8(a, half);   // samples 0-7 | 16-23
             const __m256i high = _mm256_unpackhi_epi8(a, half);  // samples 8-15 | 24-31
             Store(destination + 2 * k, _mm256_permute2x128_si256(low, high, 0x20));
             Store(destination + 2 * k + 32, _mm256_permute2x128_si256(low, high, 0x31));
-            if (k + 33 == s) break;
-        }
+        });
         destination[2 * s - 2] = source[s - 1];
         destination[2 * s - 1] = source[s - 1];
         destination += 2 * s;
-        source += s;
+        source += sourcePitch;
     }
 }
 
-void HalveRowsAvx2(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t destinationLength) {
+void HalveRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                   uint32_t destinationLength) {
     const uint32_t d = destinationLength;
     if (d < 32) {
-        kRescaleKernelsSse2.halveRows(destination, source, rowCount, destinationLength);
+        kRescaleKernelsSse2.halveRows(destination, source, sourcePitch, rowCount, destinationLength);
         return;
     }
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
     for (uint32_t r = 0; r < rowCount; ++r) {
-        for (uint32_t i = 0;; i += 32) {
-            if (i + 32 > d) i = d - 32;
+        ForEachBlock<32>(d, [&](size_t i) {
             const __m256i even0 = _mm256_and_si256(Load(source + 2 * i), lowBytes);
             const __m256i even1 = _mm256_and_si256(Load(source + 2 * i + 32), lowBytes);
             // The in-lane pack interleaves the two halves by lanes; the permute puts them in order.
             Store(destination + i, _mm256_permute4x64_epi64(_mm256_packus_epi16(even0, even1), 0xD8));
-            if (i + 32 == d) break;
-        }
+        });
         destination[d - 1] = source[2 * d - 1];  // the last output is the last source sample
         destination += d;
-        source += 2 * d;
+        source += sourcePitch;
     }
 }
 

@@ -3,6 +3,7 @@
 
 struct CpuFeatures {
     bool sse2;
+    bool ssse3;
     bool avx2;  // AVX2 instructions and YMM state saved by the OS (XGETBV)
 };
 

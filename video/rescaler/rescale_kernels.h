@@ -1,6 +1,9 @@
 // Row kernels of the rescaler, one table of function pointers per instruction set, chosen once.
-// The SIMD files include only this header: any inline function they shared with the rest of the
-// code could be emitted with AVX2 instructions and picked by the linker for every caller.
+// The SIMD files (x86/) include only this header and rescale_math.h, whose functions have
+// internal linkage: any inline function with external linkage that they shared with the rest of
+// the code could be emitted with AVX2 instructions and picked by the linker for every caller.
+// Their tails and short rows call the C kernels (kRescaleKernelsC, ResampleRowTailC), which are
+// compiled for the baseline only.
 #pragma once
 
 #include <cstddef>
@@ -52,13 +55,16 @@ struct RowResampleTable {
 // 1 to 0xFFFF; rowB may equal rowA. The destination does not overlap either source row.
 using BlendRowsFn = void (*)(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
                              uint32_t fraction);
-// rowCount rows through a table; rows are stored without gaps on both sides.
-using ResampleRowsTableFn = void (*)(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
-                                     const RowResampleTable& table);
+// The row kernels make rowCount destination rows stored without gaps; source row r starts at
+// source + r * sourcePitch (the source rows a destination row takes as they stand may skip rows).
+// rowCount rows through a table.
+using ResampleRowsTableFn = void (*)(uint8_t* destination, const uint8_t* source, size_t sourcePitch,
+                                     uint32_t rowCount, const RowResampleTable& table);
 // Exact 2x growth of rows of sourceLength samples (at least 1).
-using DoubleRowsFn = void (*)(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t sourceLength);
+using DoubleRowsFn = void (*)(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                              uint32_t sourceLength);
 // Exact 2:1 shrink to rows of destinationLength samples (at least 1): every fraction is 0.
-using HalveRowsFn = void (*)(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+using HalveRowsFn = void (*)(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
                              uint32_t destinationLength);
 
 struct RescaleKernels {
@@ -68,18 +74,24 @@ struct RescaleKernels {
     HalveRowsFn halveRows;
 };
 
-enum class RescaleLevel { C = 0, Sse2 = 1, Avx2 = 2 };
+enum class RescaleLevel { C = 0, Sse2 = 1, Ssse3 = 2, Avx2 = 3 };
 
 extern const RescaleKernels kRescaleKernelsC;
+// Outputs first .. destinationLength - 1 of one row through a table, in C: the tail of the SIMD
+// table kernels and the C table kernel's whole row.
+void ResampleRowTailC(uint8_t* destination, const uint8_t* source, const RowResampleTable& table, uint32_t first);
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define RMVB_RESCALE_X86 1
 extern const RescaleKernels kRescaleKernelsSse2;
+extern const RescaleKernels kRescaleKernelsSsse3;
 extern const RescaleKernels kRescaleKernelsAvx2;
+// The SSSE3 table kernel, which the SSSE3 level pairs with the SSE2 kernels.
+void ResampleRowsTableSsse3(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                            const RowResampleTable& table);
 #endif
 
 // The kernels in use: the best level the processor and the OS support, chosen on first use.
 const RescaleKernels& ActiveRescaleKernels();
-RescaleLevel ActiveRescaleLevel();
 // The best level this machine can run.
 RescaleLevel SupportedRescaleLevel();
 // Test and benchmark hook: uses the requested level, or the supported one if that is lower.

@@ -39,3 +39,22 @@ enum class RescalePasses {
 // the fewer rows. The order is part of the result, since the intermediate is rounded to 8 bits.
 RescalePasses ChooseRescalePasses(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth,
                                   uint32_t destinationHeight);
+
+// Everything a rescale of one picture size to another takes from the sizes alone.
+struct RescalePlan {
+    RescalePasses passes;
+    PictureGeometry from;     // the source picture
+    PictureGeometry to;       // the destination picture
+    // The intermediate picture of two passes (packed), else all 0; the fast rescaler streams
+    // rows and needs no such picture, so a size whose intermediate picture would pass 32-bit
+    // offsets only sets betweenFits to false.
+    PictureGeometry between;
+    bool betweenFits;
+    // A plane whose source has no samples is left alone by both passes, so that the second pass
+    // never reads an intermediate plane that the first one did not write.
+    bool planeActive[3];
+};
+
+// False when a size is beyond the layout's limits (see DescribePicture).
+bool PlanRescale(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight,
+                 RescalePlan* plan);

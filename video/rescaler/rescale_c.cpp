@@ -2,8 +2,17 @@
 // calls it (two-row blends, tables, the exact 2x and 2:1 cases).
 #include <cstring>
 
-#include "video/rescale_kernels.h"
-#include "video/rescale_reference.h"
+#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/rescale_math.h"
+
+void ResampleRowTailC(uint8_t* destination, const uint8_t* source, const RowResampleTable& table, uint32_t first) {
+    const uint32_t last = table.sourceLength - 1;
+    for (uint32_t i = first; i < table.destinationLength; ++i) {
+        const uint32_t p = table.position[i];
+        const uint32_t b = p < last ? source[p + 1] : source[p];
+        destination[i] = InterpolateSample(source[p], b, table.fraction[i]);
+    }
+}
 
 namespace {
 
@@ -11,21 +20,17 @@ void BlendRowsC(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, 
     for (uint32_t x = 0; x < width; ++x) destination[x] = InterpolateSample(rowA[x], rowB[x], fraction);
 }
 
-void ResampleRowsTableC(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
+void ResampleRowsTableC(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
                         const RowResampleTable& table) {
-    const uint32_t last = table.sourceLength - 1;
     for (uint32_t r = 0; r < rowCount; ++r) {
-        for (uint32_t i = 0; i < table.destinationLength; ++i) {
-            const uint32_t p = table.position[i];
-            const uint32_t b = p < last ? source[p + 1] : source[p];
-            destination[i] = InterpolateSample(source[p], b, table.fraction[i]);
-        }
+        ResampleRowTailC(destination, source, table, 0);
         destination += table.destinationLength;
-        source += table.sourceLength;
+        source += sourcePitch;
     }
 }
 
-void DoubleRowsC(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t sourceLength) {
+void DoubleRowsC(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                 uint32_t sourceLength) {
     for (uint32_t r = 0; r < rowCount; ++r) {
         // Odd outputs sit halfway (f = 0x8000), where the kernel gives the average rounded down.
         for (uint32_t k = 0; k + 1 < sourceLength; ++k) {
@@ -35,16 +40,17 @@ void DoubleRowsC(uint8_t* destination, const uint8_t* source, uint32_t rowCount,
         destination[2 * sourceLength - 2] = source[sourceLength - 1];
         destination[2 * sourceLength - 1] = source[sourceLength - 1];
         destination += 2 * sourceLength;
-        source += sourceLength;
+        source += sourcePitch;
     }
 }
 
-void HalveRowsC(uint8_t* destination, const uint8_t* source, uint32_t rowCount, uint32_t destinationLength) {
+void HalveRowsC(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                uint32_t destinationLength) {
     for (uint32_t r = 0; r < rowCount; ++r) {
         for (uint32_t i = 0; i + 1 < destinationLength; ++i) destination[i] = source[2 * i];
         destination[destinationLength - 1] = source[2 * destinationLength - 1];
         destination += destinationLength;
-        source += 2 * destinationLength;
+        source += sourcePitch;
     }
 }
 

@@ -3,8 +3,8 @@
 // twice is harmless, and the shipped DLL takes no part of the C++ runtime's guard machinery.
 #include <atomic>
 
-#include "video/cpu_features.h"
-#include "video/rescale_kernels.h"
+#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/x86/cpu_features.h"
 
 namespace {
 
@@ -17,6 +17,8 @@ const RescaleKernels& KernelsFor(RescaleLevel level) {
 #if defined(RMVB_RESCALE_X86)
     case RescaleLevel::Avx2:
         return kRescaleKernelsAvx2;
+    case RescaleLevel::Ssse3:
+        return kRescaleKernelsSsse3;
     case RescaleLevel::Sse2:
         return kRescaleKernelsSse2;
 #endif
@@ -29,6 +31,7 @@ RescaleLevel DetectLevel() {
 #if defined(RMVB_RESCALE_X86)
     const CpuFeatures features = DetectCpuFeatures();
     if (features.avx2) return RescaleLevel::Avx2;
+    if (features.ssse3) return RescaleLevel::Ssse3;
     if (features.sse2) return RescaleLevel::Sse2;
 #endif
     return RescaleLevel::C;
@@ -55,8 +58,6 @@ RescaleLevel SupportedRescaleLevel() {
 }
 
 const RescaleKernels& ActiveRescaleKernels() { return KernelsFor(ActiveLevel()); }
-
-RescaleLevel ActiveRescaleLevel() { return ActiveLevel(); }
 
 RescaleLevel SetRescaleLevel(RescaleLevel requested) {
     const RescaleLevel supported = SupportedRescaleLevel();

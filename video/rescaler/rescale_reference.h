@@ -1,20 +1,10 @@
-// The scalar 16.16 linear resampler that defines the rescaler's result, byte for byte. The fast
-// kernels are checked against it; it walks columns with the plane's pitch as stride, exactly as
-// the result is defined, and is not meant to be quick.
+// The scalar 16.16 linear resampler that defines the rescaler's result, byte for byte. It is the
+// judge of the fast rescaler in the tests, the fuzzer and the benchmarks, and is not part of
+// the shipped plug-in. It walks columns with the plane's pitch as stride, exactly as the result
+// is defined, through a whole intermediate picture, and is not meant to be quick.
 #pragma once
 
 #include <cstdint>
-
-// Distance between consecutive output positions in 16.16 fixed point: one unsigned 32-bit
-// division, remainder discarded. Lengths are below 65536, so the product cannot overflow.
-inline uint32_t RescaleStep(uint32_t sourceLength, uint32_t destinationLength) {
-    return (sourceLength << 16) / destinationLength;
-}
-
-// ((0xFFFF - f) * a + f * b + 0x7FFF) >> 16: the weights add up to 0xFFFF, so f = 0 gives a.
-inline uint8_t InterpolateSample(uint32_t a, uint32_t b, uint32_t fraction) {
-    return static_cast<uint8_t>(((0xFFFFu - fraction) * a + fraction * b + 0x7FFFu) >> 16);
-}
 
 // Resamples one line; consecutive samples lie sourceStep / destinationStep bytes apart. The last
 // output is the last source sample. A position on the last sample with a fraction blends that

@@ -1,0 +1,64 @@
+// Resamples a planar 4:2:0 picture between sizes with separable linear interpolation in 16.16
+// fixed point. The scalar reference (rescale_reference.h, a library of its own that tests and
+// benchmarks link) defines the result; this rescaler matches it byte for byte with the kernels
+// of rescale_c.cpp and x86/. It makes each destination row as soon as the rows it needs are
+// there (the rows-first passes through two resampled rows, the columns-first passes through one
+// blended row), so it needs no intermediate picture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "video/byte_buffer.h"
+#include "video/rescaler/rescale_table.h"
+
+class PictureRescaler {
+public:
+    // Makes room for rescaling sourceWidth x sourceHeight pictures to destinationWidth x
+    // destinationHeight: the rows the passes stream through and the position tables, exactly
+    // as that pair uses them. Called once for each pair a stream may use, it leaves room for all
+    // of them, and rescaling between any of them allocates nothing. False when memory is short
+    // or a size is beyond the layout's limits (a side above 65535, or planes past 32-bit offsets).
+    bool Reserve(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight);
+
+    // Reads the source picture at sourceWidth x sourceHeight and writes the whole destination
+    // picture at destinationWidth x destinationHeight (its planes' bytes only); the buffers do not
+    // overlap. False (nothing written) only when working storage for a pair that was not
+    // reserved could not be obtained, or a size is beyond the layout's limits.
+    bool RescalePicture(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight, uint8_t* destination,
+                        uint32_t destinationWidth, uint32_t destinationHeight);
+
+    // The step of a decoded picture: frame (frameBytes long) holds the picture at sourceWidth x
+    // sourceHeight. On return its first (3 x destinationWidth x destinationHeight) / 2 bytes are
+    // those that rescaling into spare and copying that many bytes back would leave: the
+    // destination picture's planes, and between and behind them (and in a plane whose source has
+    // no samples) spare's bytes. Where the sizes allow an order of rows in which no source row is
+    // overwritten before it is read, the picture is made within frame; otherwise through spare,
+    // whose planes are then overwritten. Both buffers hold at least frameBytes, which covers both
+    // pictures. Fails as RescalePicture does, or when frameBytes is too small; frame is then as
+    // it was.
+    bool RescaleInPlace(uint8_t* frame, uint8_t* spare, size_t frameBytes, uint32_t sourceWidth,
+                        uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight);
+
+private:
+    struct Prepared;
+    bool Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight,
+                 Prepared* prepared);
+
+    // The order RescaleInPlace found for the last size pair: it depends on the sizes alone.
+    struct OrderMemo {
+        uint32_t sizes[4];
+        bool valid;
+        bool possible;         // false: through spare
+        bool backward;         // planes and rows from the end of the frame
+        uint32_t runsFrom[3];  // per plane: going backward, rows below are made one by one
+    };
+    OrderMemo order_{};
+
+    ByteBuffer slots_;      // resampled rows of the rows-first passes, and rows staged in place
+    ByteBuffer rowBuffer_;  // the blended row of the columns-first passes
+    RowTableStorage lumaRows_;  // horizontal positions of the last luma width pair
+    RowTableStorage chromaRows_;
+    LinePositions lumaColumns_;  // vertical positions of the last luma height pair
+    LinePositions chromaColumns_;
+};

@@ -1,0 +1,20 @@
+// How the table kernels of the SSSE3 and AVX2 levels choose among their block loops: a source
+// row shorter than one window has no blocks and takes the SSE2 pairs kernel; otherwise the loop
+// for the table's window width and fractions. Rows<wide, half>::Run is each file's loop.
+// Internal linkage: the files that include this are compiled for different instruction sets.
+#pragma once
+
+#include "video/rescaler/rescale_kernels.h"
+
+template <template <bool, bool> class Rows>
+static inline void ResampleRowsThroughBlocks(uint8_t* destination, const uint8_t* source, size_t sourcePitch,
+                                             uint32_t rowCount, const RowResampleTable& table) {
+    using RowsFn = void (*)(uint8_t*, const uint8_t*, size_t, uint32_t, const RowResampleTable&);
+    static const RowsFn kLoops[2][2] = {{Rows<false, false>::Run, Rows<false, true>::Run},
+                                        {Rows<true, false>::Run, Rows<true, true>::Run}};
+    if (table.blockCount == 0) {
+        kRescaleKernelsSse2.resampleRowsTable(destination, source, sourcePitch, rowCount, table);
+    } else {
+        kLoops[table.wideWindows][table.halfFractions](destination, source, sourcePitch, rowCount, table);
+    }
+}

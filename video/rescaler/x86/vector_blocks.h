@@ -1,0 +1,14 @@
+// The loop the x86 kernels run along a row: blocks of `step` items from the row's start, then
+// one last block that ends at the row's end and may redo items of the block before it (the
+// same inputs give the same bytes). The row holds at least `step` items. Internal linkage: the
+// files that include this are compiled for different instruction sets.
+#pragma once
+
+#include <cstddef>
+
+template <size_t step, typename Body>
+static inline void ForEachBlock(size_t count, Body&& body) {
+    size_t x = 0;
+    for (; x + step <= count; x += step) body(x);
+    if (x < count) body(count - step);
+}

@@ -1,0 +1,175 @@
+// Memory a decoder holds, measured in this process with GetProcessMemoryInfo: resident bytes
+// (working set) and committed bytes (pagefile usage) just before CreateDecoder, after it, after a
+// few packets were decoded (pictures rescaled where the decoded size is not the declared one),
+// and after ReleaseDecoder. The codecs are the stand-in libraries placed in a private codec
+// folder; one stream of each case is opened and released first, so that the figures hold only
+// what the measured decoder takes.
+// Usage: decoder_memory_bench.exe
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "plugin/entry_points.h"
+#include "plugin/fourcc.h"
+#include "plugin/host_records.h"
+#include "tests/audio/audio_header_builder.h"
+#include "tests/standins/video/video_standin_control.h"
+#include "tests/support/codec_test_env.h"
+#include "tests/support/standin_host.h"
+
+namespace {
+
+struct Figures {
+    double resident;   // bytes
+    double committed;  // bytes
+};
+
+Figures Measure() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return {double(counters.WorkingSetSize), double(counters.PagefileUsage)};
+}
+
+void PutBigEndian(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[offset + i] = uint8_t(value >> (8 * (width - 1 - i)));
+}
+
+// A RealVideo stream header as the container stores it.
+std::vector<uint8_t> Header(uint32_t codedFourcc, uint16_t codedWidth, uint16_t codedHeight, uint32_t subFormat,
+                            uint32_t version, const std::vector<uint8_t>& extraSizes) {
+    std::vector<uint8_t> bytes(48, 0);
+    PutBigEndian(bytes, 0, 48, 4);
+    std::memcpy(&bytes[4], "VIDO", 4);
+    for (int i = 0; i < 4; ++i) bytes[8 + i] = uint8_t(codedFourcc >> (8 * i));
+    PutBigEndian(bytes, 12, codedWidth, 2);
+    PutBigEndian(bytes, 14, codedHeight, 2);
+    PutBigEndian(bytes, 16, 12, 2);
+    PutBigEndian(bytes, 26, subFormat, 4);
+    PutBigEndian(bytes, 30, version, 4);
+    for (size_t i = 0; i < extraSizes.size() && i < 14; ++i) bytes[34 + i] = extraSizes[i];
+    return bytes;
+}
+
+struct Case {
+    const char* name;
+    uint32_t fourcc;
+    int32_t width, height;  // declared
+    std::vector<uint8_t> header;
+    uint32_t decodedWidth, decodedHeight;  // what the stand-in delivers
+};
+
+double MiB(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+// Opens the stream twice (the first pass warms up), feeds each packet with GetDecodedOutput
+// until null after it, and prints the figures of the second pass; the outputs of that pass, or
+// -1 when the stream did not open.
+int MeasureStream(const char* name, const StreamFormat& format, const CodecConfig& config,
+                  const std::vector<std::vector<uint8_t>>& packets) {
+    Figures figures[4];
+    int outputs = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        figures[0] = Measure();
+        RMVBDecoder* handle = CreateDecoder(&format, &config);
+        if (handle == nullptr) {
+            std::printf("%-46s CreateDecoder failed\n", name);
+            return -1;
+        }
+        figures[1] = Measure();
+        outputs = 0;
+        for (size_t i = 0; i < packets.size(); ++i) {
+            FeedPacket(handle, packets[i], int64_t(400000 * i), i == 0 ? kSampleSyncFlag : 0);
+            while (GetDecodedOutput(handle) != nullptr) ++outputs;
+        }
+        figures[2] = Measure();
+        ReleaseDecoder(handle);
+        figures[3] = Measure();
+    }
+    std::printf("%-46s", name);
+    for (int k = 1; k < 4; ++k) {
+        std::printf(" %8.2f %8.2f", MiB(figures[k].resident - figures[0].resident),
+                    MiB(figures[k].committed - figures[0].committed));
+    }
+    std::printf("\n");
+    return outputs;
+}
+
+void PrintColumns(const char* kind) {
+    std::printf("%-46s %17s %17s %17s\n", "", "after Create", "after packets", "after Release");
+    std::printf("%-46s %8s %8s %8s %8s %8s %8s\n", kind, "resident", "commit", "resident", "commit", "resident",
+                "commit");
+}
+
+}  // namespace
+
+int main() {
+    testenv::PrivateClassesRoot root;
+    testenv::TempFolder folder;
+    PlacedStandin standin;
+    PlacedStandin audioStandin;
+    if (!audioStandin.Place(root, folder, u"audio_standin_full.dll", u"COOK.dll") ||
+        !standin.Place(root, folder, u"video_standin_rv20.dll", u"drvc.dll")) {
+        std::printf("decoder_memory_bench: the stand-in codec libraries do not load\n");
+        return 1;
+    }
+    const Case cases[] = {
+        {"RV40 1920x1080, no size list", fourcc::RV40, 1920, 1080, Header(fourcc::RV40, 1920, 1080, 0, 0x40000000, {}),
+         1920, 1080},
+        {"RV40 1920x1080, pictures at 1280x720", fourcc::RV40, 1920, 1080,
+         Header(fourcc::RV40, 1920, 1080, 0, 0x40000000, {}), 1280, 720},
+        {"RV40 declared 20000x1, coded 1x20000", fourcc::RV40, 20000, 1,
+         Header(fourcc::RV40, 1, 20000, 0, 0x40000000, {}), 1, 20000},
+        {"RV30 640x480, size list 320x240 and 1016x720", fourcc::RV30, 640, 480,
+         Header(fourcc::RV30, 640, 480, 2u << 16, 0x30000000, {80, 60, 254, 180}), 1016, 720},
+    };
+    std::printf("decoder_memory_bench: MiB held by one decoder (resident = working set, committed = pagefile usage),\n"
+                "relative to the moment before CreateDecoder\n");
+    PrintColumns("video (3 packets)");
+    int failures = 0;
+    for (const Case& c : cases) {
+        videostandin::Settings settings = videostandin::DefaultSettings();
+        settings.decodedWidth = c.decodedWidth;
+        settings.decodedHeight = c.decodedHeight;
+        standin.Configure(settings);
+        const StreamFormat format = VideoFormat(c.fourcc, c.width, c.height);
+        std::vector<uint8_t> packet(64, 0x11);
+        packet[0] = 0;
+        const int pictures = MeasureStream(c.name, format, ConfigOf(c.header), {packet, packet, packet});
+        if (pictures != 3) {
+            if (pictures >= 0) std::printf("%-46s only %d of 3 pictures came out\n", c.name, pictures);
+            ++failures;
+        }
+    }
+
+    // Audio: the assembly buffer holds two super-blocks; the packets write the first half before
+    // anything reads it and the reordering writes the second.
+    struct AudioCase {
+        const char* name;
+        uint16_t rows;
+        int32_t frameSize;
+        uint16_t subPacketSize;
+    };
+    const AudioCase audioCases[] = {
+        {"COOK 16 x 372, sub-packets of 93", 16, 372, 93},
+        {"COOK 65535 x 4000 (2 x 250 MiB buffer)", 65535, 4000, 1000},
+        {"COOK 65535 x 4000, sub-packets of 3000", 65535, 4000, 3000},
+    };
+    std::printf("\n");
+    PrintColumns("audio (one packet of a frame)");
+    for (const AudioCase& c : audioCases) {
+        AudioHeaderFields fields;
+        fields.subPacketCount = c.rows;
+        fields.codedFrameSize = c.frameSize;
+        fields.subPacketSize = c.subPacketSize;
+        const std::vector<uint8_t> header = BuildAudioHeader(fields);
+        const StreamFormat format = AudioFormat(fourcc::COOK, 44100, 2, 16);
+        if (MeasureStream(c.name, format, ConfigOf(header), {std::vector<uint8_t>(size_t(c.frameSize), 0x21)}) < 0) {
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

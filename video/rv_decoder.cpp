@@ -18,23 +18,6 @@ namespace {
 constexpr int64_t kUnitsPerMillisecond = 10000;
 constexpr double kUnitsPerSecond = 10000000.0;
 
-// The picture sizes a stream header announces: its coded size and every pair of its size list.
-// A header too short to open the stream announces nothing; InitVideoCodec refuses it later.
-struct AnnouncedSizes {
-    uint32_t pairCount;
-    uint32_t sizes[2 * kMaxSizeListPairs];  // width, height of each pair; a pair with a 0 announces nothing
-};
-
-AnnouncedSizes FindAnnouncedSizes(const CodecConfig* config) {
-    AnnouncedSizes announced{};
-    if (config == nullptr || config->data == nullptr || config->size < kVideoHeaderMinBytes) return announced;
-    const VideoHeaderCopy copy = MakeVideoHeaderCopy(config->data, config->size);
-    const VideoStreamHeader header = ReadVideoStreamHeader(copy);
-    announced.pairCount = SizeListPairCount(header.subFormat);
-    FillSizeList(copy, header, announced.pairCount, announced.sizes);
-    return announced;
-}
-
 // The bytes each picture buffer must hold for the largest picture the stream can announce
 // (2 per pixel), or false when the stream's sizes are unusable.
 bool PlanPictureBuffers(int32_t width, int32_t height, const AnnouncedSizes& announced, uint32_t& bufferBytes) {
@@ -59,7 +42,7 @@ int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     frameRate = StreamFrameRate(format->frameRate);
     fourcc = format->fourcc;
 
-    const AnnouncedSizes announced = FindAnnouncedSizes(config);
+    const AnnouncedSizes announced = config == nullptr ? AnnouncedSizes{} : FindAnnouncedSizes(config->data, config->size);
     uint32_t plannedBytes = 0;
     if (!PlanPictureBuffers(width, height, announced, plannedBytes)) return 0;
 

@@ -53,21 +53,12 @@ void FillSizeList(const VideoHeaderCopy& copy, const VideoStreamHeader& header, 
     for (uint32_t i = 2; i < 2 * pairCount; ++i) sizes[i] = 4u * copy.bytes[32 + i];
 }
 
-AnnouncedPictureSizes FindAnnouncedPictureSizes(const VideoHeaderCopy& copy) {
+AnnouncedSizes FindAnnouncedSizes(const uint8_t* data, int32_t size) {
+    AnnouncedSizes announced{};
+    if (data == nullptr || size < kVideoHeaderMinBytes) return announced;
+    const VideoHeaderCopy copy = MakeVideoHeaderCopy(data, size);
     const VideoStreamHeader header = ReadVideoStreamHeader(copy);
-    const uint32_t pairCount = SizeListPairCount(header.subFormat);
-    uint32_t sizes[2 * kMaxSizeListPairs];
-    FillSizeList(copy, header, pairCount, sizes);
-    // Pairs with a 0 (bytes past the host's header) add no pixels and so never raise the maximum.
-    AnnouncedPictureSizes announced{0, 0, 0};
-    for (uint32_t pair = 0; pair < pairCount; ++pair) {
-        const uint32_t w = sizes[2 * pair];
-        const uint32_t h = sizes[2 * pair + 1];
-        announced.maxPixels = std::max(announced.maxPixels, uint64_t(w) * h);
-        if (w != 0 && h != 0) {
-            announced.maxWidth = std::max(announced.maxWidth, w);
-            announced.maxHeight = std::max(announced.maxHeight, h);
-        }
-    }
+    announced.pairCount = SizeListPairCount(header.subFormat);
+    FillSizeList(copy, header, announced.pairCount, announced.sizes);
     return announced;
 }

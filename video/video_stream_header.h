@@ -45,11 +45,11 @@ uint32_t SizeListPairCount(uint32_t subFormat);
 // past the host's header is 0 in the copy, so its entry is sent as 0.
 void FillSizeList(const VideoHeaderCopy& copy, const VideoStreamHeader& header, uint32_t pairCount, uint32_t* sizes);
 
-// The largest pictures a stream header announces: its coded size and every pair of its size list.
-struct AnnouncedPictureSizes {
-    uint64_t maxPixels;  // largest width x height among the announced sizes
-    uint32_t maxWidth;
-    uint32_t maxHeight;
+// The picture sizes a stream header announces: its coded size and every pair of its size list.
+struct AnnouncedSizes {
+    uint32_t pairCount;
+    uint32_t sizes[2 * kMaxSizeListPairs];  // width, height of each pair; a pair with a 0 announces nothing
 };
 
-AnnouncedPictureSizes FindAnnouncedPictureSizes(const VideoHeaderCopy& copy);
+// A header shorter than kVideoHeaderMinBytes (or none) announces nothing: it cannot open a stream.
+AnnouncedSizes FindAnnouncedSizes(const uint8_t* data, int32_t size);

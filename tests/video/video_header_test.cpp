@@ -42,37 +42,33 @@ struct AnnouncedCase {
     size_t headerSize;
     uint32_t pairCount;
     uint8_t extra[14];
-    uint64_t maxPixels;
-    uint32_t maxWidth;
-    uint32_t maxHeight;
+    std::vector<uint32_t> sizes;  // expected width, height of each announced pair
 };
 
 class AnnouncedSizesTest : public ::testing::TestWithParam<AnnouncedCase> {};
 
-TEST_P(AnnouncedSizesTest, LargestAnnouncedPicture) {
+TEST_P(AnnouncedSizesTest, CodedSizeThenTheListPairs) {
     HeaderFields fields;
     fields.codedWidth = 176;
     fields.codedHeight = 144;
     fields.subFormat = (GetParam().pairCount - 1) << 16;
     for (int i = 0; i < 14; ++i) fields.extraSizes[i] = GetParam().extra[i];
     const std::vector<uint8_t> bytes = BuildHeader(fields, GetParam().headerSize);
-    const AnnouncedPictureSizes announced =
-        FindAnnouncedPictureSizes(MakeVideoHeaderCopy(bytes.data(), int32_t(bytes.size())));
-    EXPECT_EQ(announced.maxPixels, GetParam().maxPixels);
-    EXPECT_EQ(announced.maxWidth, GetParam().maxWidth);
-    EXPECT_EQ(announced.maxHeight, GetParam().maxHeight);
+    const AnnouncedSizes announced = FindAnnouncedSizes(bytes.data(), int32_t(bytes.size()));
+    EXPECT_EQ(std::vector<uint32_t>(announced.sizes, announced.sizes + 2 * announced.pairCount), GetParam().sizes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, AnnouncedSizesTest,
     ::testing::Values(
-        AnnouncedCase{"CodedSizeOnly", 48, 1, {200, 200}, 176 * 144, 176, 144},
-        AnnouncedCase{"ListPairLarger", 48, 2, {88, 72}, 352 * 288, 352, 288},
-        AnnouncedCase{"WidestAndTallestApart", 48, 3, {255, 1, 1, 255}, 176 * 144, 1020, 1020},
-        // pair 2's height lies past a 35-byte header: it counts as 0 and adds nothing
-        AnnouncedCase{"PairCutByTheHeaderEnd", 35, 2, {255, 255}, 176 * 144, 176, 144},
+        AnnouncedCase{"CodedSizeOnly", 48, 1, {200, 200}, {176, 144}},
+        AnnouncedCase{"ListPairs", 48, 3, {88, 72, 255, 1}, {176, 144, 352, 288, 1020, 4}},
+        // pair 2's height lies past a 35-byte header: it is sent as 0
+        AnnouncedCase{"PairCutByTheHeaderEnd", 35, 2, {255, 255}, {176, 144, 1020, 0}},
         // bytes past n pairs are not part of the list
-        AnnouncedCase{"BytesPastTheList", 48, 2, {10, 10, 255, 255}, 176 * 144, 176, 144}),
+        AnnouncedCase{"BytesPastTheList", 48, 2, {10, 10, 255, 255}, {176, 144, 40, 40}},
+        // a header too short to open a stream announces nothing
+        AnnouncedCase{"HeaderTooShort", 33, 1, {}, {}}),
     [](const ::testing::TestParamInfo<AnnouncedCase>& info) { return std::string(info.param.name); });
 
 struct NamesCase {

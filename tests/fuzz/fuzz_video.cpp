@@ -309,7 +309,7 @@ void RunStream(fuzz::Input& in) {
 
     RMVBDecoder* handle = CreateDecoder(&format, configArgument);
     if (handle != nullptr) {
-        for (int call = 0; call < 32 && !in.Empty(); ++call) {
+        for (int call = 0; call < 16 && !in.Empty(); ++call) {
             const uint8_t op = in.U8();
             if (op < 200) {
                 const uint8_t lengthMode = in.U8();

@@ -55,12 +55,7 @@ void BlendRowsAvx2(uint8_t* destination, const uint8_t* rowA, const uint8_t* row
                          [&](size_t x) { Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x))); });
         return;
     }
-    if (fraction > 0x7FFF) {
-        const uint8_t* swapped = rowA;
-        rowA = rowB;
-        rowB = swapped;
-        fraction = 0xFFFF - fraction;
-    }
+    TakeSmallerWeight(rowA, rowB, fraction);
     const __m256i f = _mm256_set1_epi16(static_cast<short>(fraction));
     const __m256i signBit = _mm256_set1_epi16(static_cast<short>(0x8000));
     ForEachBlock<32>(width, [&](size_t x) {

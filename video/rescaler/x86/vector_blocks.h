@@ -5,10 +5,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 template <size_t step, typename Body>
 static inline void ForEachBlock(size_t count, Body&& body) {
     size_t x = 0;
     for (; x + step <= count; x += step) body(x);
     if (x < count) body(count - step);
+}
+
+// The blend is symmetric (rescale_math.h): a row weight above 0x7FFF is the other row's weight
+// 0xFFFF - f, which the two-multiply row blends need.
+static inline void TakeSmallerWeight(const uint8_t*& rowA, const uint8_t*& rowB, uint32_t& fraction) {
+    if (fraction > 0x7FFF) {
+        std::swap(rowA, rowB);
+        fraction = 0xFFFF - fraction;
+    }
 }

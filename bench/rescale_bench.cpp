@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "video/rescaler/picture_rescaler.h"
 #include "video/rescaler/rescale_kernels.h"
 #include "video/rescaler/rescale_plan.h"
@@ -123,14 +124,6 @@ struct Method {
     bool single = false;  // one call per batch (the slow scalar reference)
     std::vector<double> seconds;  // per round: seconds per call
 };
-
-double Quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    const double at = q * double(values.size() - 1);
-    const size_t low = size_t(at);
-    const size_t high = std::min(low + 1, values.size() - 1);
-    return values[low] + (values[high] - values[low]) * (at - double(low));
-}
 
 struct Summary {
     double median, low, high;  // median and interquartile range

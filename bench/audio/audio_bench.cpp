@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_stats.h"
 #include "audio/byte_copy.h"
 #include "audio/sipr_nibbles.h"
 #include "audio/subpacket_deinterleave.h"
@@ -115,14 +116,6 @@ void Calibrate(const BenchCase& c, Stream& s, Method& m, double batchSeconds) {
         }
         m.iterations *= 4;
     }
-}
-
-double Quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    const double at = q * double(values.size() - 1);
-    const size_t low = size_t(at);
-    const size_t high = std::min(low + 1, values.size() - 1);
-    return values[low] + (values[high] - values[low]) * (at - double(low));
 }
 
 double EnvNumber(const char* name, double fallback, double least) {

@@ -25,6 +25,11 @@ using fuzz::Tried;
 // Rescaling the pictures is most of a run's work.
 constexpr uint64_t kMaxFuzzPixels = 1u << 18;    // the largest declared or coded size
 constexpr uint64_t kMostFuzzPixels = 1u << 12;   // the largest coded or listed size but in rare inputs
+// Pixels a run may make (codec pictures, the rescaler's passes, the pictures at the declared
+// size) before its stream ends: a stream of large pictures stops after one or a few of them
+// instead of sixteen, which kept such inputs at 5-17 ms each and let them take most of a long
+// run's time.
+constexpr uint64_t kRunPixelBudget = 1u << 19;
 
 struct CodecState {
     fuzz::Input* input = nullptr;
@@ -34,6 +39,7 @@ struct CodecState {
     uint32_t sizeCount = 0;
     uint32_t declaredWidth = 0;  // the stream's declared size (0 when not positive)
     uint32_t declaredHeight = 0;
+    uint64_t pixelsMade = 0;     // what the run's pictures cost so far, against kRunPixelBudget
 };
 
 CodecState* codec = nullptr;
@@ -146,6 +152,10 @@ int32_t RM_STDCALL StandinTransform(const uint8_t* payload, uint8_t* picture, co
     // codec merely reports (larger than anything announced) comes with no picture bytes.
     if (status >= 0 && (output->pictureFlags & 1) && pixels <= codec->maxPixels) {
         const size_t bytes = size_t(pixels) * 3 / 2;
+        // The picture, the one at the declared size and, at worst, a pass between them as wide
+        // as the wider and as tall as the taller of the two.
+        codec->pixelsMade += pixels + uint64_t(codec->declaredWidth) * codec->declaredHeight +
+                             uint64_t(std::max(width, codec->declaredWidth)) * std::max(height, codec->declaredHeight);
         std::memset(picture, int(in.U8()), bytes);
         if (bytes > 0) picture[bytes - 1] = 0x5A;
     }
@@ -309,7 +319,7 @@ void RunStream(fuzz::Input& in) {
 
     RMVBDecoder* handle = CreateDecoder(&format, configArgument);
     if (handle != nullptr) {
-        for (int call = 0; call < 16 && !in.Empty(); ++call) {
+        for (int call = 0; call < 16 && !in.Empty() && codec->pixelsMade < kRunPixelBudget; ++call) {
             const uint8_t op = in.U8();
             if (op < 200) {
                 const uint8_t lengthMode = in.U8();

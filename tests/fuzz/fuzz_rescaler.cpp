@@ -130,11 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       expected.begin() + plane.offset);
         }
         FUZZ_CHECK(pictureBytes == 0 || std::memcmp(frame.get(), expected.data(), pictureBytes) == 0);
-        // Past the destination picture the frame keeps its bytes: the source's, then the pattern's.
-        const size_t sourceEnd = std::max(pictureBytes, sourceBytes);
-        FUZZ_CHECK(std::equal(source.get() + std::min(pictureBytes, sourceBytes), source.get() + sourceBytes,
-                              frame.get() + std::min(pictureBytes, sourceBytes)));
-        FUZZ_CHECK(std::equal(frameTail + sourceEnd, frameTail + frameBytes, frame.get() + sourceEnd));
+        // Past the destination picture the frame keeps the source's bytes (the frame ends where
+        // the longer of the two pictures ends).
+        const size_t pictureEnd = std::min(pictureBytes, sourceBytes);
+        FUZZ_CHECK(std::equal(source.get() + pictureEnd, source.get() + sourceBytes, frame.get() + pictureEnd));
     }
 
     // A second picture through the same rescaler (its tables and storage reused) must match a

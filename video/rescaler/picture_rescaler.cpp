@@ -427,6 +427,11 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
                                      uint8_t* destination, uint32_t destinationWidth, uint32_t destinationHeight) {
     Prepared prepared;
     if (!Prepare(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &prepared)) return false;
+    MakePlanes(prepared, source, destination);
+    return true;
+}
+
+void PictureRescaler::MakePlanes(Prepared& prepared, const uint8_t* source, uint8_t* destination) {
     PlaneStreamer streamer(ActiveRescaleKernels(), slots_.data(), prepared.slotWidth, rowBuffer_.data(), false);
     for (int n = 0; n < prepared.count; ++n) {
         PlaneWork& w = prepared.planes[n];
@@ -434,7 +439,6 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
         w.destination = destination + w.destinationOffset;
         streamer.Run(w, false, 0);
     }
-    return true;
 }
 
 bool PictureRescaler::RescaleInPlace(uint8_t* frame, uint8_t* spare, size_t frameBytes, uint32_t sourceWidth,
@@ -458,7 +462,7 @@ bool PictureRescaler::RescaleInPlace(uint8_t* frame, uint8_t* spare, size_t fram
     }
     if (!order_.possible) {
         // No order works within the frame: through spare, and copied back.
-        RescalePicture(frame, sourceWidth, sourceHeight, spare, destinationWidth, destinationHeight);
+        MakePlanes(prepared, frame, spare);
         std::memcpy(frame, spare, destinationBytes);
         return true;
     }

@@ -44,6 +44,8 @@ private:
     struct Prepared;
     bool Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight,
                  Prepared* prepared);
+    // Makes every plane of a prepared pair from source into destination (no overlap).
+    void MakePlanes(Prepared& prepared, const uint8_t* source, uint8_t* destination);
 
     // The order RescaleInPlace found for the last size pair: it depends on the sizes alone.
     struct OrderMemo {

@@ -20,6 +20,7 @@
 #include "tests/standins/video/video_standin_control.h"
 #include "tests/support/codec_test_env.h"
 #include "tests/support/standin_host.h"
+#include "tests/video/video_header_builder.h"
 
 namespace {
 
@@ -35,24 +36,17 @@ Figures Measure() {
     return {double(counters.WorkingSetSize), double(counters.PagefileUsage)};
 }
 
-void PutBigEndian(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) bytes[offset + i] = uint8_t(value >> (8 * (width - 1 - i)));
-}
-
 // A RealVideo stream header as the container stores it.
 std::vector<uint8_t> Header(uint32_t codedFourcc, uint16_t codedWidth, uint16_t codedHeight, uint32_t subFormat,
                             uint32_t version, const std::vector<uint8_t>& extraSizes) {
-    std::vector<uint8_t> bytes(48, 0);
-    PutBigEndian(bytes, 0, 48, 4);
-    std::memcpy(&bytes[4], "VIDO", 4);
-    for (int i = 0; i < 4; ++i) bytes[8 + i] = uint8_t(codedFourcc >> (8 * i));
-    PutBigEndian(bytes, 12, codedWidth, 2);
-    PutBigEndian(bytes, 14, codedHeight, 2);
-    PutBigEndian(bytes, 16, 12, 2);
-    PutBigEndian(bytes, 26, subFormat, 4);
-    PutBigEndian(bytes, 30, version, 4);
-    for (size_t i = 0; i < extraSizes.size() && i < 14; ++i) bytes[34 + i] = extraSizes[i];
-    return bytes;
+    HeaderFields fields;
+    fields.codedFourcc = codedFourcc;
+    fields.codedWidth = codedWidth;
+    fields.codedHeight = codedHeight;
+    fields.subFormat = subFormat;
+    fields.version = version;
+    for (size_t i = 0; i < extraSizes.size() && i < sizeof fields.extraSizes; ++i) fields.extraSizes[i] = extraSizes[i];
+    return BuildHeader(fields);
 }
 
 struct Case {

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "tests/audio/audio_header_builder.h"
 #include "tests/support/codec_test_env.h"
 #include "tests/support/process_resources.h"
+#include "tests/video/video_header_builder.h"
 #include "tools/samples/sample_formats.h"
 
 namespace {
@@ -45,15 +45,11 @@ constexpr uint16_t kHeight = 48;
 
 // The stream header of an RV40 stream coded at the declared size.
 std::vector<uint8_t> VideoHeader() {
-    std::vector<uint8_t> header(34, 0);
-    std::memcpy(&header[4], "VIDO", 4);
-    std::memcpy(&header[8], "RV40", 4);
-    header[12] = uint8_t(kWidth >> 8);
-    header[13] = uint8_t(kWidth);
-    header[14] = uint8_t(kHeight >> 8);
-    header[15] = uint8_t(kHeight);
-    header[30] = 0x40;  // version 0x40000000
-    return header;
+    HeaderFields fields;
+    fields.codedFourcc = fourcc::RV40;
+    fields.codedWidth = kWidth;
+    fields.codedHeight = kHeight;
+    return BuildHeader(fields, 34);
 }
 
 // One sample-format picture behind a one-entry segment table.

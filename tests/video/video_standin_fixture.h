@@ -16,19 +16,7 @@
 #include "tests/standins/video/video_standin_control.h"
 #include "tests/support/codec_test_env.h"
 #include "tests/support/standin_host.h"
-
-// The fields of a RealVideo stream header; BuildHeader stores them big-endian as the container does.
-struct HeaderFields {
-    uint32_t codedFourcc = fourcc::RV40;
-    uint16_t codedWidth = 320;
-    uint16_t codedHeight = 240;
-    uint32_t subFormat = 0;
-    uint32_t version = 0x40000000;
-    uint8_t extraSizes[14] = {};  // header bytes 34 to 47
-};
-
-// The header's first size bytes (bytes past 48 hold 0xEE, which nothing may use).
-std::vector<uint8_t> BuildHeader(const HeaderFields& fields, size_t size = 48);
+#include "tests/video/video_header_builder.h"
 
 // Byte 0 is k, the segment table follows, then the payload; every byte after 0 differs.
 std::vector<uint8_t> MakePacket(uint8_t k, size_t size);

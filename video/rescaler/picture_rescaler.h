@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "video/byte_buffer.h"
+#include "video/rescaler/in_place_order.h"
 #include "video/rescaler/rescale_table.h"
 
 class PictureRescaler {
@@ -47,20 +48,18 @@ private:
     // Makes every plane of a prepared pair from source into destination (no overlap).
     void MakePlanes(Prepared& prepared, const uint8_t* source, uint8_t* destination);
 
-    // The order RescaleInPlace found for the last size pair: it depends on the sizes alone.
+    // The order RescaleInPlace found for the last size pair (it depends on the sizes alone).
     struct OrderMemo {
         uint32_t sizes[4];
         bool valid;
-        bool possible;         // false: through spare
-        bool backward;         // planes and rows from the end of the frame
-        uint32_t runsFrom[3];  // per plane: going backward, rows below are made one by one
+        InPlaceOrder order;
     };
-    OrderMemo order_{};
+    OrderMemo orderMemo_{};
 
     ByteBuffer slots_;      // resampled rows of the rows-first passes, and rows staged in place
     ByteBuffer rowBuffer_;  // the blended row of the columns-first passes
-    RowTableStorage lumaRows_;  // horizontal positions of the last luma width pair
-    RowTableStorage chromaRows_;
-    LinePositions lumaColumns_;  // vertical positions of the last luma height pair
-    LinePositions chromaColumns_;
+    RowTableStorage lumaRowTable_;  // the row table of the last luma width pair
+    RowTableStorage chromaRowTable_;
+    LinePositions lumaVerticalPositions_;  // source rows and weights of the last luma height pair
+    LinePositions chromaVerticalPositions_;
 };

@@ -1,9 +1,11 @@
-// Row kernels of the rescaler, one table of function pointers per instruction set, chosen once.
-// The SIMD files (x86/) include only this header and rescale_math.h, whose functions have
-// internal linkage: any inline function with external linkage that they shared with the rest of
-// the code could be emitted with AVX2 instructions and picked by the linker for every caller.
-// Their tails and short rows call the C kernels (kRescaleKernelsC, ResampleRowTailC), which are
-// compiled for the baseline only.
+// Row kernels of the rescaler: one table of function pointers, filled level by level. It starts
+// with the C kernels, and each instruction set the processor has (SSE2, then SSSE3, then AVX2)
+// overwrites the entries it has kernels for. The SIMD files (x86/) share only this header and
+// the x86/ helpers, whose functions have internal linkage or are out of line: an inline
+// function with external linkage that they shared with the rest of the code could be emitted
+// with AVX2 instructions and picked by the linker for every caller. SSE2 tails and short rows
+// call the C kernels (kRescaleKernelsC, ResampleRowTailC), compiled for the baseline only;
+// AVX2 short rows and SSSE3 rows without blocks call the SSE2 kernels (x86/rescale_sse2.h).
 #pragma once
 
 #include <cstddef>
@@ -82,16 +84,14 @@ extern const RescaleKernels kRescaleKernelsC;
 void ResampleRowTailC(uint8_t* destination, const uint8_t* source, const RowResampleTable& table, uint32_t first);
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define RMVB_RESCALE_X86 1
-extern const RescaleKernels kRescaleKernelsSse2;
-extern const RescaleKernels kRescaleKernelsSsse3;
-extern const RescaleKernels kRescaleKernelsAvx2;
-// The SSSE3 table kernel, which the SSSE3 level pairs with the SSE2 kernels.
-void ResampleRowsTableSsse3(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                            const RowResampleTable& table);
+// Each level's entries over those of the levels below it.
+void UpgradeRescaleKernelsSse2(RescaleKernels* kernels);
+void UpgradeRescaleKernelsSsse3(RescaleKernels* kernels);
+void UpgradeRescaleKernelsAvx2(RescaleKernels* kernels);
 #endif
 
 // The kernels in use: the best level the processor and the OS support, chosen on first use.
-const RescaleKernels& ActiveRescaleKernels();
+RescaleKernels ActiveRescaleKernels();
 // The best level this machine can run.
 RescaleLevel SupportedRescaleLevel();
 // Test and benchmark hook: uses the requested level, or the supported one if that is lower.

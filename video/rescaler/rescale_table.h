@@ -14,8 +14,6 @@ public:
     // lengths are at least 1. Capacity kept from earlier pairs is reused.
     bool Prepare(uint32_t sourceLength, uint32_t destinationLength);
 
-    uint32_t SourceLength() const { return sourceLength_; }
-    uint32_t DestinationLength() const { return destinationLength_; }
     const uint16_t* Position() const { return position_.data(); }
     const uint16_t* Fraction() const { return fraction_.data(); }
 

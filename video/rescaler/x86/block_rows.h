@@ -4,7 +4,7 @@
 // Internal linkage: the files that include this are compiled for different instruction sets.
 #pragma once
 
-#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/x86/rescale_sse2.h"
 
 template <template <bool, bool> class Rows>
 static inline void ResampleRowsThroughBlocks(uint8_t* destination, const uint8_t* source, size_t sourcePitch,
@@ -13,7 +13,7 @@ static inline void ResampleRowsThroughBlocks(uint8_t* destination, const uint8_t
     static const RowsFn kLoops[2][2] = {{Rows<false, false>::Run, Rows<false, true>::Run},
                                         {Rows<true, false>::Run, Rows<true, true>::Run}};
     if (table.blockCount == 0) {
-        kRescaleKernelsSse2.resampleRowsTable(destination, source, sourcePitch, rowCount, table);
+        ResampleRowsTableSse2(destination, source, sourcePitch, rowCount, table);
     } else {
         kLoops[table.wideWindows][table.halfFractions](destination, source, sourcePitch, rowCount, table);
     }

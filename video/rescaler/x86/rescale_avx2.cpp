@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "video/rescaler/x86/block_rows.h"
+#include "video/rescaler/x86/rescale_sse2.h"
 #include "video/rescaler/x86/vector_blocks.h"
 
 namespace {
@@ -47,7 +48,7 @@ inline __m256i Load2x128(const void* low, const void* high) {
 void BlendRowsAvx2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
                    uint32_t fraction) {
     if (width < 32) {
-        kRescaleKernelsSse2.blendRows(destination, rowA, rowB, width, fraction);
+        BlendRowsSse2(destination, rowA, rowB, width, fraction);
         return;
     }
     if (fraction == 0x8000) {
@@ -133,7 +134,7 @@ void DoubleRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePi
                     uint32_t sourceLength) {
     const uint32_t s = sourceLength;
     if (s < 33) {
-        kRescaleKernelsSse2.doubleRows(destination, source, sourcePitch, rowCount, sourceLength);
+        DoubleRowsSse2(destination, source, sourcePitch, rowCount, sourceLength);
         return;
     }
     for (uint32_t r = 0; r < rowCount; ++r) {
@@ -157,7 +158,7 @@ void HalveRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePit
                    uint32_t destinationLength) {
     const uint32_t d = destinationLength;
     if (d < 32) {
-        kRescaleKernelsSse2.halveRows(destination, source, sourcePitch, rowCount, destinationLength);
+        HalveRowsSse2(destination, source, sourcePitch, rowCount, destinationLength);
         return;
     }
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
@@ -173,9 +174,10 @@ void HalveRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePit
         source += sourcePitch;
     }
 }
-
 }  // namespace
 
-const RescaleKernels kRescaleKernelsAvx2 = {BlendRowsAvx2, ResampleRowsTableAvx2, DoubleRowsAvx2, HalveRowsAvx2};
+void UpgradeRescaleKernelsAvx2(RescaleKernels* kernels) {
+    *kernels = {BlendRowsAvx2, ResampleRowsTableAvx2, DoubleRowsAvx2, HalveRowsAvx2};
+}
 
 #endif  // RMVB_RESCALE_X86

@@ -4,7 +4,7 @@
 // Row blends, with one weight per row, take the two-multiply form derived in rescale_math.h
 // (BlendLanes8). Rows too short for a vector, and the outputs a vector loop leaves, go to the C
 // kernels.
-#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/x86/rescale_sse2.h"
 
 #if defined(RMVB_RESCALE_X86)
 
@@ -33,6 +33,8 @@ inline __m128i BlendBytes16(__m128i a, __m128i b, __m128i f, __m128i signBit) {
     return _mm_packus_epi16(low, high);
 }
 
+}  // namespace
+
 void BlendRowsSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
                    uint32_t fraction) {
     if (width < 16) {
@@ -52,11 +54,15 @@ void BlendRowsSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* row
     });
 }
 
+namespace {
+
 inline int LoadPair(const uint8_t* p) {
     uint16_t v;
     std::memcpy(&v, p, 2);
     return v;
 }
+
+}  // namespace
 
 void ResampleRowsTableSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
                            const RowResampleTable& table) {
@@ -140,11 +146,8 @@ void HalveRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePit
     }
 }
 
-}  // namespace
-
-const RescaleKernels kRescaleKernelsSse2 = {BlendRowsSse2, ResampleRowsTableSse2, DoubleRowsSse2, HalveRowsSse2};
-// The SSSE3 level keeps these blends, doubling and halving, and gathers table rows with byte
-// shuffles (rescale_ssse3.cpp).
-const RescaleKernels kRescaleKernelsSsse3 = {BlendRowsSse2, ResampleRowsTableSsse3, DoubleRowsSse2, HalveRowsSse2};
+void UpgradeRescaleKernelsSse2(RescaleKernels* kernels) {
+    *kernels = {BlendRowsSse2, ResampleRowsTableSse2, DoubleRowsSse2, HalveRowsSse2};
+}
 
 #endif  // RMVB_RESCALE_X86

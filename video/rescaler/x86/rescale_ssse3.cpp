@@ -2,7 +2,7 @@
 // processor supports it: each block of up to 16 outputs is gathered from a 16- or 32-byte window
 // of the source row with byte shuffles (the blocks the row tables build, as the AVX2 kernel uses
 // them two at a time) and blended with the two-multiply form of rescale_math.h. The other
-// kernels of the SSSE3 level are the SSE2 ones (kRescaleKernelsSsse3, rescale_sse2.cpp).
+// kernels of the SSSE3 level are the SSE2 ones, which it leaves in the table.
 #include "video/rescaler/rescale_kernels.h"
 
 #if defined(RMVB_RESCALE_X86)
@@ -66,11 +66,13 @@ void BlockRows<wide, half>::Run(uint8_t* destination, const uint8_t* source, siz
     }
 }
 
-}  // namespace
-
 void ResampleRowsTableSsse3(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
                             const RowResampleTable& table) {
     ResampleRowsThroughBlocks<BlockRows>(destination, source, sourcePitch, rowCount, table);
 }
+
+}  // namespace
+
+void UpgradeRescaleKernelsSsse3(RescaleKernels* kernels) { kernels->resampleRowsTable = ResampleRowsTableSsse3; }
 
 #endif  // RMVB_RESCALE_X86

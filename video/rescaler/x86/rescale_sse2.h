@@ -1,0 +1,15 @@
+// The SSE2 kernels that the SSSE3 and AVX2 levels call for rows their own kernels do not take
+// (short rows, rows too short for a shuffle window).
+#pragma once
+
+#include "video/rescaler/rescale_kernels.h"
+
+#if defined(RMVB_RESCALE_X86)
+void BlendRowsSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t fraction);
+void ResampleRowsTableSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                           const RowResampleTable& table);
+void DoubleRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                    uint32_t sourceLength);
+void HalveRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
+                   uint32_t destinationLength);
+#endif

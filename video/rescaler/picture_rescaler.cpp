@@ -103,7 +103,6 @@ bool PictureRescaler::RescaleInPlace(uint8_t* frame, uint8_t* spare, size_t fram
     if (prepared.plan.from.usedBytes > frameBytes || pictureBytes > frameBytes) return false;
     const size_t destinationBytes = static_cast<size_t>(pictureBytes);
 
-    PlaneWork* planes = prepared.planes;
     const uint32_t sizes[4] = {sourceWidth, sourceHeight, destinationWidth, destinationHeight};
     if (!orderMemo_.valid || std::memcmp(orderMemo_.sizes, sizes, sizeof sizes) != 0) {
         std::memcpy(orderMemo_.sizes, sizes, sizeof sizes);
@@ -115,8 +114,20 @@ bool PictureRescaler::RescaleInPlace(uint8_t* frame, uint8_t* spare, size_t fram
         // No order works within the frame: through spare, and copied back.
         MakePlanes(prepared, frame, spare);
         std::memcpy(frame, spare, destinationBytes);
-        return true;
+    } else {
+        MakePlanesInPlace(prepared, order, frame, spare, destinationBytes);
     }
+    // A chroma plane that no source sample defines (a source side of 1) is black.
+    for (int k = 1; k < 3; ++k) {
+        const PlaneGeometry& d = prepared.plan.to.planes[k];
+        if (!prepared.plan.planeActive[k]) std::memset(frame + d.offset, 128, size_t{d.width} * d.height);
+    }
+    return true;
+}
+
+void PictureRescaler::MakePlanesInPlace(Prepared& prepared, const InPlaceOrder& order, uint8_t* frame,
+                                        const uint8_t* spare, size_t destinationBytes) {
+    PlaneWork* planes = prepared.planes;
     const RescaleKernels kernels = ActiveRescaleKernels();
     const StreamRows rows{slots_.data(), prepared.slotWidth, rowBuffer_.data()};
     for (int n = 0; n < prepared.count; ++n) {
@@ -134,5 +145,4 @@ bool PictureRescaler::RescaleInPlace(uint8_t* frame, uint8_t* spare, size_t fram
         at = w.destinationOffset + size_t{w.destinationWidth} * w.destinationHeight;
     }
     if (destinationBytes > at) std::memcpy(frame + at, spare + at, destinationBytes - at);
-    return true;
 }

@@ -32,8 +32,8 @@ public:
     // The step of a decoded picture: frame (frameBytes long) holds the picture at sourceWidth x
     // sourceHeight. On return its first (3 x destinationWidth x destinationHeight) / 2 bytes are
     // those that rescaling into spare and copying that many bytes back would leave: the
-    // destination picture's planes, and between and behind them (and in a plane whose source has
-    // no samples) spare's bytes. Where the sizes allow an order of rows in which no source row is
+    // destination picture's planes, and between and behind them spare's bytes; a plane whose
+    // source has no samples (the chroma of a source side of 1) is 128, black. Where the sizes allow an order of rows in which no source row is
     // overwritten before it is read, the picture is made within frame; otherwise through spare,
     // whose planes are then overwritten. Both buffers hold at least frameBytes, which covers both
     // pictures. Fails as RescalePicture does, or when frameBytes is too small; frame is then as
@@ -47,6 +47,9 @@ private:
                  Prepared* prepared);
     // Makes every plane of a prepared pair from source into destination (no overlap).
     void MakePlanes(Prepared& prepared, const uint8_t* source, uint8_t* destination);
+    // Makes every plane within frame in order, and takes the bytes no plane covers from spare.
+    void MakePlanesInPlace(Prepared& prepared, const InPlaceOrder& order, uint8_t* frame, const uint8_t* spare,
+                           size_t destinationBytes);
 
     // The order RescaleInPlace found for the last size pair (it depends on the sizes alone).
     struct OrderMemo {

@@ -215,7 +215,8 @@ TEST_P(FastPaths, MatchReferenceByteForByte) {
 
 // The decoder's step: the decoded picture at the start of a frame buffer just long enough for
 // both pictures, a spare buffer of the same length. The first 3 x dW x dH / 2 bytes must be the
-// reference picture's planes with spare's bytes between and behind them; the rest of the frame,
+// reference picture's planes with spare's bytes between and behind them (and 128 in a plane no
+// source sample defines, whether made in the frame or through spare); the rest of the frame,
 // spare's guards and the frame's guards keep their bytes. Pictures scaled in proportion (as a
 // stream's announced sizes are) must be made in the frame itself, leaving spare untouched.
 TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
@@ -224,6 +225,9 @@ TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
     const SizeCase proportional[] = {{176, 144, 352, 288}, {352, 288, 176, 144}, {640, 480, 1280, 720},
                                      {1280, 720, 1920, 1080}, {1920, 1080, 1280, 720}, {640, 480, 320, 240},
                                      {175, 99, 320, 240}, {320, 240, 175, 99}, {88, 72, 44, 36}};
+    // Sources with a side of 1 (no chroma samples): in the frame, and through spare.
+    const SizeCase sideOfOne[] = {{1, 30, 20, 5}, {100, 1, 30, 10}, {9, 1, 2, 40}};
+    cases.insert(cases.end(), std::begin(sideOfOne), std::end(sideOfOne));
     cases.insert(cases.end(), std::begin(proportional), std::end(proportional));
     for (size_t n = 0; n < cases.size(); ++n) {
         const SizeCase& c = cases[n];
@@ -237,6 +241,11 @@ TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
         const std::vector<uint8_t> spareBytes = NoiseBytes(frameBytes, c.dW * 17 + c.sH);
         std::vector<uint8_t> expected(spareBytes.begin(), spareBytes.begin() + pictureBytes);
         ASSERT_TRUE(RescalePictureReference(decoded.data(), c.sW, c.sH, expected.data(), c.dW, c.dH));
+        // A plane that no source sample defines (the chroma of a side of 1) is black, not spare's.
+        for (int k = 1; k < 3; ++k) {
+            if (from.planes[k].width != 0 && from.planes[k].height != 0) continue;
+            std::fill_n(expected.begin() + to.planes[k].offset, size_t{to.planes[k].width} * to.planes[k].height, 128);
+        }
 
         GuardedBuffer frame(frameBytes, 0x5C);
         GuardedBuffer spare(frameBytes, 0x5C);

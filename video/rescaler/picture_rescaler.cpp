@@ -11,7 +11,6 @@ struct PictureRescaler::Prepared {
     RescalePlan plan;
     PlaneWork planes[3];  // the planes with samples on both sides, luma first
     int count;
-    size_t slotWidth;
 };
 
 bool PictureRescaler::Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth,
@@ -19,9 +18,7 @@ bool PictureRescaler::Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint3
     RescalePlan& plan = prepared->plan;
     if (!PlanRescale(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &plan)) return false;
     prepared->count = 0;
-    size_t slotWidth = 0;
-    size_t slotCount = 0;
-    size_t rowBytes = 0;
+    size_t stripBytes = 0;
     // Everything that may allocate happens here, before the first byte is written.
     {
         for (int k = 0; k < 3; ++k) {
@@ -57,16 +54,17 @@ bool PictureRescaler::Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint3
                 if (!positions.Prepare(s.height, d.height)) return false;
                 w.verticalPositions = &positions;
             }
-            // Rows-first keeps two resampled rows; a resampled row staged in place takes one.
-            if (w.route == Route::RowsFirst || widthChanges) {
-                slotWidth = std::max<size_t>(slotWidth, d.width);
-                slotCount = std::max<size_t>(slotCount, w.route == Route::RowsFirst ? 2 : 1);
+            // A rows-first strip holds at least the two source rows of one destination row; a
+            // columns-first strip one blended source row or one destination row staged in place.
+            if (w.route == Route::RowsFirst) {
+                stripBytes = std::max<size_t>(stripBytes, size_t{2} * d.width);
+            } else if (widthChanges || heightChanges) {
+                stripBytes = std::max<size_t>(stripBytes, std::max(s.width, d.width));
             }
-            if (w.route == Route::ColumnsFirst && heightChanges) rowBytes = std::max<size_t>(rowBytes, s.width);
         }
-        if (!slots_.Reserve(slotCount * slotWidth) || !rowBuffer_.Reserve(rowBytes)) return false;
+        // Short rows take several to a strip, so that they do not pay a kernel call each.
+        if (stripBytes != 0 && !strip_.Reserve(std::max(stripBytes, kStripBytes))) return false;
     }
-    prepared->slotWidth = slotWidth;
     return true;
 }
 
@@ -86,7 +84,7 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
 
 void PictureRescaler::MakePlanes(Prepared& prepared, const uint8_t* source, uint8_t* destination) {
     const RescaleKernels kernels = ActiveRescaleKernels();
-    const StreamRows rows{slots_.data(), prepared.slotWidth, rowBuffer_.data()};
+    const StreamRows rows{strip_.data(), strip_.capacity()};
     for (int n = 0; n < prepared.count; ++n) {
         PlaneWork& w = prepared.planes[n];
         w.source = source + w.sourceOffset;
@@ -129,7 +127,7 @@ void PictureRescaler::MakePlanesInPlace(Prepared& prepared, const InPlaceOrder& 
                                         const uint8_t* spare, size_t destinationBytes) {
     PlaneWork* planes = prepared.planes;
     const RescaleKernels kernels = ActiveRescaleKernels();
-    const StreamRows rows{slots_.data(), prepared.slotWidth, rowBuffer_.data()};
+    const StreamRows rows{strip_.data(), strip_.capacity()};
     for (int n = 0; n < prepared.count; ++n) {
         const int k = order.backward ? prepared.count - 1 - n : n;
         PlaneWork& w = planes[k];

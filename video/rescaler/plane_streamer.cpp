@@ -1,14 +1,18 @@
 #include "video/rescaler/plane_streamer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "video/rescaler/in_place_order.h"
 
 namespace {
 
-constexpr uint32_t kNoRow = UINT32_MAX;
+// The most destination rows one strip takes (the weights of a rows-first strip are staged on
+// the stack).
+constexpr uint32_t kMaxStripRows = 64;
 
-// The source rows destination row j reads: first, and first + 1 when fraction is not 0.
+// The source rows destination row j reads: first, and first + 1 when fraction is not 0 (it is 0
+// on the last source row, whose missing neighbour is the row itself).
 struct RowSource {
     uint32_t first;
     uint32_t fraction;
@@ -17,98 +21,56 @@ struct RowSource {
 
 RowSource SourceOf(const PlaneWork& w, uint32_t j) {
     if (w.verticalPositions == nullptr) return {j, 0};
-    const uint32_t p = w.verticalPositions->Position()[j];
-    const uint32_t f = w.verticalPositions->Fraction()[j];
-    // On the last source row the missing neighbour is the row itself, which blends to the row.
-    return {p, p + 1 < w.sourceHeight ? f : 0};
+    return {w.verticalPositions->Position()[j], w.verticalPositions->Fraction()[j]};
 }
 
-// Makes the destination rows of a plane one at a time, in either order.
+ptrdiff_t Pitch(uint32_t width) { return static_cast<ptrdiff_t>(width); }
+
+// Makes the destination rows of a plane in strips: each kernel call takes as many rows as the
+// strip buffer holds, so that short rows do not pay a call each.
 class PlaneStreamer {
 public:
-    PlaneStreamer(const RescaleKernels& kernels, uint8_t* slots, size_t slotWidth, uint8_t* rowBuffer, bool inPlace)
-        : kernels_(kernels), slotStorage_(slots), slotWidth_(slotWidth), rowBuffer_(rowBuffer), inPlace_(inPlace) {}
+    PlaneStreamer(const RescaleKernels& kernels, const StreamRows& rows, bool inPlace)
+        : kernels_(kernels), strip_(rows.strip), stripBytes_(rows.stripBytes), inPlace_(inPlace) {}
 
     void Run(const PlaneWork& w, bool backward, uint32_t runsFrom) {
-        slots_[0] = {kNoRow, nullptr, slotStorage_};
-        slots_[1] = {kNoRow, nullptr, slotStorage_ + slotWidth_};
-        if (w.route == Route::RowsFirst) {
-            ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
-                for (uint32_t j = begin; j < end; ++j) MakeRowRowsFirst(w, j, j + 1 < end);
-            });
-        } else {
-            ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
-                for (uint32_t j = begin; j < end;) {
-                    const uint32_t taken = MakeTakenRows(w, j, end);
-                    if (taken == 0) MakeRowColumnsFirst(w, j);
-                    j += taken == 0 ? 1 : taken;
-                }
-            });
-        }
+        ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
+            for (uint32_t j = begin; j < end;) {
+                j += w.route == Route::RowsFirst ? MakeStripRowsFirst(w, j, end) : MakeRowsColumnsFirst(w, j, end);
+            }
+        });
     }
 
 private:
-    struct Slot {
-        uint32_t row;         // the source row resampled here, kNoRow for none
-        const uint8_t* data;  // its bytes: own, or a destination row that is exactly that row
-        uint8_t* own;
-    };
-
-    static uint32_t Distance(uint32_t a, uint32_t b) {
-        if (a == kNoRow) return kNoRow;
-        return a > b ? a - b : b - a;
-    }
-
-    // rowCount rows resampled to the destination width; source row r at from + r * pitch.
-    void ResampleRows(const PlaneWork& w, uint8_t* to, const uint8_t* from, size_t pitch, uint32_t rowCount) const {
+    // The strip's rows resampled to the destination width.
+    void Resample(const PlaneWork& w, const RowStrip& strip) const {
         switch (w.horizontal) {
         case Horizontal::Copy:
-            for (uint32_t r = 0; r < rowCount; ++r)
-                std::memcpy(to + size_t{r} * w.destinationWidth, from + r * pitch, w.destinationWidth);
+            for (uint32_t r = 0; r < strip.rowCount; ++r) {
+                std::memcpy(DestinationRow(strip, r), SourceRow(strip, r), w.destinationWidth);
+            }
             break;
         case Horizontal::Double:
-            kernels_.doubleRows(to, from, pitch, rowCount, w.sourceWidth);
+            kernels_.doubleRows(strip, w.sourceWidth);
             break;
         case Horizontal::Halve:
-            kernels_.halveRows(to, from, pitch, rowCount, w.destinationWidth);
+            kernels_.halveRows(strip, w.destinationWidth);
             break;
         case Horizontal::Table:
-            kernels_.resampleRowsTable(to, from, pitch, rowCount, *w.rowTable);
+            kernels_.resampleRowsTable(strip, *w.rowTable);
             break;
         }
     }
 
-    void ResampleRow(const PlaneWork& w, uint8_t* to, const uint8_t* from) const {
-        ResampleRows(w, to, from, w.sourceWidth, 1);
+    uint8_t* DestinationOf(const PlaneWork& w, uint32_t j) const {
+        return w.destination + size_t{j} * w.destinationWidth;
+    }
+    const uint8_t* SourceRowOf(const PlaneWork& w, uint32_t row) const {
+        return w.source + size_t{row} * w.sourceWidth;
     }
 
-    // Destination rows from j on that take their source rows as they stand (fraction 0) at one
-    // pitch and need no staging are resampled in one kernel call; returns how many (0: none).
-    uint32_t MakeTakenRows(const PlaneWork& w, uint32_t j, uint32_t end) const {
-        if (w.horizontal == Horizontal::Copy) return 0;
-        const RowSource first = SourceOf(w, j);
-        if (first.fraction != 0 || Overlaps(w, j, first)) return 0;
-        // Equal heights take every row; otherwise the rows of fraction 0 at the first pair's stride.
-        const uint16_t* position = w.verticalPositions != nullptr ? w.verticalPositions->Position() : nullptr;
-        const uint16_t* fraction = w.verticalPositions != nullptr ? w.verticalPositions->Fraction() : nullptr;
-        uint32_t stride = 0;
-        uint32_t previous = first.first;
-        uint32_t count = 1;
-        for (; j + count < end; ++count) {
-            const uint32_t row = j + count;
-            const uint32_t p = position != nullptr ? position[row] : row;
-            if (fraction != nullptr && fraction[row] != 0) break;
-            if (count > 1 && p - previous != stride) break;
-            if (inPlace_ && Overlaps(w, row, RowSource{p, 0})) break;
-            stride = p - previous;
-            previous = p;
-        }
-        ResampleRows(w, w.destination + size_t{j} * w.destinationWidth,
-                     w.source + size_t{first.first} * w.sourceWidth, size_t{stride} * w.sourceWidth, count);
-        return count;
-    }
-
-    // A destination row that overlaps the source rows it reads is made aside and copied.
+    // A destination row that overlaps the source rows it reads cannot be written straight from
+    // them in place.
     bool Overlaps(const PlaneWork& w, uint32_t j, const RowSource& rows) const {
         if (!inPlace_) return false;
         const size_t writeBegin = w.destinationOffset + size_t{j} * w.destinationWidth;
@@ -118,113 +80,107 @@ private:
         return writeBegin < readEnd && readBegin < writeEnd;
     }
 
-    const uint8_t* Cached(uint32_t row) const {
-        for (const Slot& slot : slots_) {
-            if (slot.row == row) return slot.data;
+    // Destination rows from j on that take their source rows as they stand (fraction 0) at one
+    // stride and overlap none of them: resampled straight into place in one call. Returns how
+    // many (0: row j is not such a row), making them only when at least `least`.
+    uint32_t MakeTakenRows(const PlaneWork& w, uint32_t j, uint32_t end, uint32_t least) const {
+        const RowSource first = SourceOf(w, j);
+        if (first.fraction != 0 || Overlaps(w, j, first)) return 0;
+        // Equal heights take every row; otherwise the rows of fraction 0 at the first pair's stride.
+        uint32_t stride = 0;
+        uint32_t previous = first.first;
+        uint32_t count = 1;
+        for (; j + count < end; ++count) {
+            const RowSource next = SourceOf(w, j + count);
+            if (next.fraction != 0) break;
+            if (count > 1 && next.first - previous != stride) break;
+            if (Overlaps(w, j + count, next)) break;
+            stride = next.first - previous;
+            previous = next.first;
         }
-        return nullptr;
+        if (count < least) return 0;
+        Resample(w, {DestinationOf(w, j), Pitch(w.destinationWidth), SourceRowOf(w, first.first),
+                     static_cast<ptrdiff_t>(size_t{stride} * w.sourceWidth), count});
+        return count;
     }
 
-    // The slot to give up for row: not the one holding keep, else an empty one or the one
-    // farther from row.
-    Slot& Victim(uint32_t row, uint32_t keep) {
-        if (keep != kNoRow && slots_[0].row == keep) return slots_[1];
-        if (keep != kNoRow && slots_[1].row == keep) return slots_[0];
-        return Distance(slots_[0].row, row) >= Distance(slots_[1].row, row) ? slots_[0] : slots_[1];
-    }
-
-    // Source row `row` resampled to the destination width, keeping the slot of row `keep`.
-    const uint8_t* Fetch(const PlaneWork& w, uint32_t row, uint32_t keep) {
-        if (const uint8_t* cached = Cached(row)) return cached;
-        Slot& slot = Victim(row, keep);
-        ResampleRow(w, slot.own, w.source + size_t{row} * w.sourceWidth);
-        slot.row = row;
-        slot.data = slot.own;
-        return slot.data;
-    }
-
-    // Remembers that source row `row`, resampled, stands in destination row `at`.
-    void Remember(uint32_t row, const uint8_t* at, uint32_t keep) {
-        Slot& slot = Victim(row, keep);
-        slot.row = row;
-        slot.data = at;
-    }
-
-    // The upper row of a rows-first blend. Where the next row made is that row exactly, it is
-    // resampled straight into its place: no source row is read between the two writes, so the
-    // order of the two writes does not matter.
-    const uint8_t* FetchUpper(const PlaneWork& w, uint32_t j, bool nextFollows, uint32_t row, uint32_t keep) {
-        if (const uint8_t* cached = Cached(row)) return cached;
-        if (nextFollows) {
-            const RowSource next = SourceOf(w, j + 1);
-            if (next.first == row && next.fraction == 0 && !Overlaps(w, j + 1, next)) {
-                uint8_t* at = w.destination + size_t{j + 1} * w.destinationWidth;
-                ResampleRow(w, at, w.source + size_t{row} * w.sourceWidth);
-                Remember(row, at, keep);
-                return at;
-            }
-        }
-        return Fetch(w, row, keep);
-    }
-
-    void MakeRowRowsFirst(const PlaneWork& w, uint32_t j, bool nextFollows) {
-        const RowSource rows = SourceOf(w, j);
+    // Rows first: the source rows a strip of destination rows reads are resampled into the strip
+    // buffer in one call, then the destination rows are blended from them in one call. Every
+    // source byte the strip reads is read before any of its rows is written.
+    uint32_t MakeStripRowsFirst(const PlaneWork& w, uint32_t j, uint32_t end) {
         const uint32_t width = w.destinationWidth;
-        uint8_t* to = w.destination + size_t{j} * width;
-        if (rows.fraction != 0) {
-            const uint8_t* a = Fetch(w, rows.first, rows.first + 1);
-            const uint8_t* b = FetchUpper(w, j, nextFollows, rows.first + 1, rows.first);
-            kernels_.blendRows(to, a, b, width, rows.fraction);
-        } else if (const uint8_t* cached = Cached(rows.first)) {
-            if (cached != to) std::memcpy(to, cached, width);
-        } else if (!Overlaps(w, j, rows)) {
-            // Resampled straight into its place, which later rows may read as the slot.
-            ResampleRow(w, to, w.source + size_t{rows.first} * w.sourceWidth);
-            Remember(rows.first, to, kNoRow);
-        } else {
-            std::memcpy(to, Fetch(w, rows.first, kNoRow), width);
+        const size_t capacityRows = stripBytes_ / width;  // at least 2
+        const uint32_t first = SourceOf(w, j).first;
+        uint32_t last = first;
+        uint32_t count = 0;
+        uint16_t position[kMaxStripRows];
+        uint16_t fraction[kMaxStripRows];
+        while (count < kMaxStripRows && j + count < end) {
+            const RowSource rows = SourceOf(w, j + count);
+            if (rows.Last() - first + 1 > capacityRows) break;
+            position[count] = static_cast<uint16_t>(rows.first - first);
+            fraction[count] = static_cast<uint16_t>(rows.fraction);
+            last = rows.Last();
+            ++count;
         }
+        Resample(w, {strip_, Pitch(width), SourceRowOf(w, first), Pitch(w.sourceWidth), last - first + 1});
+        kernels_.blendRows({DestinationOf(w, j), Pitch(width), strip_, Pitch(width), count}, width, position, fraction);
+        return count;
     }
 
-    void MakeRowColumnsFirst(const PlaneWork& w, uint32_t j) {
-        const RowSource rows = SourceOf(w, j);
-        const uint32_t width = w.destinationWidth;
-        uint8_t* to = w.destination + size_t{j} * width;
-        const uint8_t* rowA = w.source + size_t{rows.first} * w.sourceWidth;
+    // Columns first: a strip of destination rows blended from the source rows (or taken as they
+    // stand), then resampled to the destination width.
+    uint32_t MakeRowsColumnsFirst(const PlaneWork& w, uint32_t j, uint32_t end) {
         const bool widthChanges = w.horizontal != Horizontal::Copy;
-        if (rows.fraction != 0) {
-            const uint8_t* rowB = rowA + w.sourceWidth;
-            if (widthChanges) {
-                kernels_.blendRows(rowBuffer_, rowA, rowB, w.sourceWidth, rows.fraction);
-                ResampleRow(w, to, rowBuffer_);
-            } else if (!Overlaps(w, j, rows)) {
-                kernels_.blendRows(to, rowA, rowB, width, rows.fraction);
-            } else {
-                kernels_.blendRows(rowBuffer_, rowA, rowB, width, rows.fraction);
-                std::memcpy(to, rowBuffer_, width);
+        uint8_t* to = DestinationOf(w, j);
+        if (w.verticalPositions == nullptr) {
+            // Equal heights: each row as it stands.
+            const uint8_t* from = SourceRowOf(w, j);
+            if (!widthChanges) {
+                if (to != from) std::memmove(to, from, w.destinationWidth);
+                return 1;
             }
-        } else if (!widthChanges) {
-            if (to != rowA) std::memmove(to, rowA, width);
-        } else if (!Overlaps(w, j, rows)) {
-            ResampleRow(w, to, rowA);
-        } else {
-            ResampleRow(w, slots_[0].own, rowA);
-            std::memcpy(to, slots_[0].own, width);
+            if (const uint32_t taken = MakeTakenRows(w, j, end, 1)) return taken;
+            // The row overlaps its source: made aside and copied.
+            Resample(w, {strip_, Pitch(w.destinationWidth), from, Pitch(w.sourceWidth), 1});
+            std::memcpy(to, strip_, w.destinationWidth);
+            return 1;
         }
+        // Taken rows go straight into place where there are several at one stride (a 2:1 shrink
+        // takes the whole plane); single ones are copied within a strip like the blended rows.
+        if (widthChanges) {
+            if (const uint32_t taken = MakeTakenRows(w, j, end, 2)) return taken;
+        }
+        const uint32_t rowBytes = widthChanges ? w.sourceWidth : w.destinationWidth;
+        const uint32_t count = static_cast<uint32_t>(
+            std::min<size_t>({size_t{end - j}, std::max<size_t>(stripBytes_ / rowBytes, 1), size_t{kMaxStripRows}}));
+        const uint16_t* position = w.verticalPositions->Position() + j;
+        const uint16_t* fraction = w.verticalPositions->Fraction() + j;
+        const RowStrip blended{strip_, Pitch(rowBytes), w.source, Pitch(w.sourceWidth), count};
+        if (widthChanges) {
+            kernels_.blendRows(blended, w.sourceWidth, position, fraction);
+            Resample(w, {to, Pitch(w.destinationWidth), strip_, Pitch(w.sourceWidth), count});
+        } else if (!inPlace_) {
+            kernels_.blendRows({to, Pitch(w.destinationWidth), w.source, Pitch(w.sourceWidth), count},
+                               w.destinationWidth, position, fraction);
+        } else {
+            // In place the rows are blended aside, then copied: a row may overlap what it reads.
+            kernels_.blendRows(blended, w.destinationWidth, position, fraction);
+            std::memcpy(to, strip_, size_t{count} * w.destinationWidth);
+        }
+        return count;
     }
 
     const RescaleKernels& kernels_;
-    uint8_t* slotStorage_;
-    size_t slotWidth_;
-    uint8_t* rowBuffer_;
+    uint8_t* strip_;
+    size_t stripBytes_;
     bool inPlace_;
-    Slot slots_[2] = {};
 };
 
 }  // namespace
 
 void StreamPlane(const RescaleKernels& kernels, const StreamRows& rows, const PlaneWork& w, bool inPlace,
                  bool backward, uint32_t runsFrom) {
-    PlaneStreamer streamer(kernels, rows.slots, rows.slotWidth, rows.blendedRow, inPlace);
+    PlaneStreamer streamer(kernels, rows, inPlace);
     streamer.Run(w, backward, runsFrom);
 }

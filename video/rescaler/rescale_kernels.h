@@ -42,7 +42,7 @@ struct RowResampleTable {
     uint32_t sourceLength;       // at least 1
     uint32_t destinationLength;  // at least 1, differs from sourceLength
     const uint16_t* position;    // p of each output; the last output has sourceLength - 1
-    const uint16_t* fraction;    // f of each output; the last output has 0
+    const uint16_t* fraction;    // f of each output; 0 where p is the last sample
     uint32_t pairCount;          // leading outputs, not the last, whose p + 1 lies inside the row
     const ShuffleBlock* blocks;  // none when the source row is shorter than its window
     uint32_t blockCount;
@@ -53,21 +53,39 @@ struct RowResampleTable {
     uint32_t halfFractions;
 };
 
-// Each destination row of a vertical pass as a blend of two source rows, or a copy. fraction is
-// 1 to 0xFFFF; rowB may equal rowA. The destination does not overlap either source row.
-using BlendRowsFn = void (*)(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
-                             uint32_t fraction);
-// The row kernels make rowCount destination rows stored without gaps; source row r starts at
-// source + r * sourcePitch (the source rows a destination row takes as they stand may skip rows).
-// rowCount rows through a table.
-using ResampleRowsTableFn = void (*)(uint8_t* destination, const uint8_t* source, size_t sourcePitch,
-                                     uint32_t rowCount, const RowResampleTable& table);
+// A strip of rows a kernel makes in one call: rowCount destination rows, row r at destination +
+// r * destinationPitch, from source rows at source + n * sourcePitch (which rows n, each kernel
+// says). A kernel reads all of a destination row's source bytes before it writes that row.
+struct RowStrip {
+    uint8_t* destination;
+    ptrdiff_t destinationPitch;
+    const uint8_t* source;
+    ptrdiff_t sourcePitch;
+    uint32_t rowCount;
+};
+
+// Internal linkage, as everything the x86 files include (see the top of this file).
+static inline uint8_t* DestinationRow(const RowStrip& strip, uint32_t r) {
+    return strip.destination + static_cast<ptrdiff_t>(r) * strip.destinationPitch;
+}
+static inline const uint8_t* SourceRow(const RowStrip& strip, uint32_t n) {
+    return strip.source + static_cast<ptrdiff_t>(n) * strip.sourcePitch;
+}
+
+// Each destination row of a vertical pass as a blend of two source rows, or a copy: row r
+// blends source rows position[r] and position[r] + 1 with weight fraction[r] (1 to 0xFFFF), or
+// copies row position[r] where fraction[r] is 0 (and then reads nothing of the row after it).
+// width samples per row. The destination rows overlap no source row.
+using BlendRowsFn = void (*)(const RowStrip& strip, uint32_t width, const uint16_t* position,
+                             const uint16_t* fraction);
+// The row kernels resample source row r into destination row r (the source rows a strip takes
+// as they stand may skip rows: sourcePitch is then a multiple of the row's length).
+// Through a table.
+using ResampleRowsTableFn = void (*)(const RowStrip& strip, const RowResampleTable& table);
 // Exact 2x growth of rows of sourceLength samples (at least 1).
-using DoubleRowsFn = void (*)(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                              uint32_t sourceLength);
+using DoubleRowsFn = void (*)(const RowStrip& strip, uint32_t sourceLength);
 // Exact 2:1 shrink to rows of destinationLength samples (at least 1): every fraction is 0.
-using HalveRowsFn = void (*)(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                             uint32_t destinationLength);
+using HalveRowsFn = void (*)(const RowStrip& strip, uint32_t destinationLength);
 
 struct RescaleKernels {
     BlendRowsFn blendRows;

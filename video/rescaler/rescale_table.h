@@ -7,7 +7,8 @@
 #include "plugin/owned.h"
 #include "video/rescaler/rescale_kernels.h"
 
-// Source sample and fraction of every output of a line pair, from WalkLine.
+// Source sample and fraction of every output of a line pair, from WalkLine; a fraction is 0 on
+// the line's last sample.
 class LinePositions {
 public:
     // Describes the pair, rebuilding only when it changed; false when out of memory. Both

@@ -265,22 +265,37 @@ TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
     EXPECT_TRUE(frame.GuardsHold(0));
 }
 
-// Every sample pair at a spread of fractions: the 16-bit lane arithmetic is exact.
+// Every sample pair at a spread of fractions: the 16-bit lane arithmetic is exact. The rows are
+// taken from a strip of rows by position: row 2n + 1 blends rows 2n and 2n + 1 of the source
+// (every pair), with its own weight; row 2n copies a row (weight 0) and reads nothing after it.
 TEST_P(FastPaths, BlendRowsMatchesTheKernelForEverySamplePair) {
-    std::vector<uint8_t> rowA(65536), rowB(65536), out(65536);
-    for (uint32_t i = 0; i < 65536; ++i) {
-        rowA[i] = static_cast<uint8_t>(i);
-        rowB[i] = static_cast<uint8_t>(i >> 8);
-    }
     std::vector<uint32_t> fractions = {1, 2, 255, 256, 0x7FFF, 0x8000, 0x8001, 0xFF00, 0xFFFE, 0xFFFF};
     const std::vector<uint8_t> noise = NoiseBytes(80, 5);
     for (size_t i = 0; i + 1 < noise.size(); i += 2) fractions.push_back(1 + (noise[i] << 8 | noise[i + 1]) % 0xFFFF);
-    const RescaleKernels& kernels = ActiveRescaleKernels();
-    for (const uint32_t f : fractions) {
-        kernels.blendRows(out.data(), rowA.data(), rowB.data(), 65536, f);
-        for (uint32_t i = 0; i < 65536; ++i) {
-            ASSERT_EQ(out[i], InterpolateSample(rowA[i], rowB[i], f)) << "a " << int{rowA[i]} << " b " << int{rowB[i]}
-                                                                       << " f " << f;
+    const uint32_t rowCount = static_cast<uint32_t>(2 * fractions.size());
+    const uint32_t width = 65536;
+    // Source rows 0 (every a) and 1 (every b); the copied rows take row 1, the last one, which
+    // lies flush against the guard.
+    GuardedBuffer source(2 * size_t{width}, 0x77);
+    for (uint32_t i = 0; i < width; ++i) {
+        source.data()[i] = static_cast<uint8_t>(i);
+        source.data()[width + i] = static_cast<uint8_t>(i >> 8);
+    }
+    std::vector<uint16_t> position(rowCount), fraction(rowCount);
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        position[r] = r % 2 == 0 ? 1 : 0;
+        fraction[r] = static_cast<uint16_t>(r % 2 == 0 ? 0 : fractions[r / 2]);
+    }
+    GuardedBuffer out(size_t{rowCount} * width, 0x33);
+    const RescaleKernels kernels = ActiveRescaleKernels();
+    kernels.blendRows({out.data(), width, source.data(), width, rowCount}, width, position.data(), fraction.data());
+    ASSERT_TRUE(out.GuardsHold(0x33));
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        const uint8_t* row = out.data() + size_t{r} * width;
+        for (uint32_t i = 0; i < width; ++i) {
+            const uint8_t a = static_cast<uint8_t>(i), b = static_cast<uint8_t>(i >> 8);
+            const uint8_t expected = fraction[r] == 0 ? b : InterpolateSample(a, b, fraction[r]);
+            ASSERT_EQ(row[i], expected) << "row " << r << " a " << int{a} << " b " << int{b} << " f " << fraction[r];
         }
     }
 }

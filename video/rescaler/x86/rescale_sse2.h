@@ -5,11 +5,8 @@
 #include "video/rescaler/rescale_kernels.h"
 
 #if defined(RMVB_RESCALE_X86)
-void BlendRowsSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t fraction);
-void ResampleRowsTableSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                           const RowResampleTable& table);
-void DoubleRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                    uint32_t sourceLength);
-void HalveRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                   uint32_t destinationLength);
+void BlendRowsSse2(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction);
+void ResampleRowsTableSse2(const RowStrip& strip, const RowResampleTable& table);
+void DoubleRowsSse2(const RowStrip& strip, uint32_t sourceLength);
+void HalveRowsSse2(const RowStrip& strip, uint32_t destinationLength);
 #endif

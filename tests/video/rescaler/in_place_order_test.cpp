@@ -17,7 +17,8 @@ struct OrderCase {
 TEST(InPlaceOrder, DirectionFollowsTheSizes) {
     const OrderCase cases[] = {
         // shrinks and equal heights of narrower rows: each row is written below what is still read
-        {352, 288, 176, 144, Made::Forward}, {640, 480, 320, 240, Made::Forward}, {1920, 1080, 1280, 720, Made::Forward},
+        {352, 288, 176, 144, Made::Forward}, {640, 480, 320, 240, Made::Forward},
+        {1920, 1080, 1280, 720, Made::Forward},
         {321, 240, 320, 240, Made::Forward}, {2, 2, 1, 1, Made::Forward}, {1, 1, 1, 1, Made::Forward},
         // nothing to write, or nothing to read
         {16, 16, 0, 0, Made::Forward}, {0, 0, 16, 16, Made::Forward},

@@ -51,26 +51,18 @@ void BlendRowsAvx2(const RowStrip& strip, uint32_t width, const uint16_t* positi
         return;
     }
     const __m256i signBit = _mm256_set1_epi16(static_cast<short>(0x8000));
-    for (uint32_t r = 0; r < strip.rowCount; ++r) {
-        uint8_t* destination = DestinationRow(strip, r);
-        const uint8_t* rowA = SourceRow(strip, position[r]);
-        uint32_t f = fraction[r];
-        if (f == 0) {
-            std::memcpy(destination, rowA, width);
-            continue;
-        }
-        const uint8_t* rowB = rowA + strip.sourcePitch;
-        if (f == 0x8000) {
+    ForEachBlendedRow(
+        strip, width, position, fraction,
+        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB) {
             ForEachBlock<32>(width,
-                             [&](size_t x) { Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x))); });
-            continue;
-        }
-        TakeSmallerWeight(rowA, rowB, f);
-        const __m256i weight = _mm256_set1_epi16(static_cast<short>(f));
-        ForEachBlock<32>(width, [&](size_t x) {
-            Store(destination + x, BlendBytes32(Load(rowA + x), Load(rowB + x), weight, signBit));
+                              [&](size_t x) { Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x))); });
+        },
+        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t f) {
+            const __m256i weight = _mm256_set1_epi16(static_cast<short>(f));
+            ForEachBlock<32>(width, [&](size_t x) {
+                Store(destination + x, BlendBytes32(Load(rowA + x), Load(rowB + x), weight, signBit));
+            });
         });
-    }
 }
 
 // Two blocks, one per 128-bit lane: 16 outputs each (count valid). With only fractions 0 and

@@ -11,6 +11,8 @@ struct PictureRescaler::Prepared {
     RescalePlan plan;
     PlaneWork planes[3];  // the planes with samples on both sides, luma first
     int count;
+    size_t slotWidth;         // the two slots of the rows-first route lead the strip buffer
+    size_t blendedRowOffset;  // the blended row of the columns-first route follows them
 };
 
 bool PictureRescaler::Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth,
@@ -18,7 +20,9 @@ bool PictureRescaler::Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint3
     RescalePlan& plan = prepared->plan;
     if (!PlanRescale(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &plan)) return false;
     prepared->count = 0;
-    size_t stripBytes = 0;
+    size_t slotWidth = 0;
+    size_t slotCount = 0;
+    size_t rowBytes = 0;
     // Everything that may allocate happens here, before the first byte is written.
     {
         for (int k = 0; k < 3; ++k) {
@@ -54,17 +58,17 @@ bool PictureRescaler::Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint3
                 if (!positions.Prepare(s.height, d.height)) return false;
                 w.verticalPositions = &positions;
             }
-            // A rows-first strip holds at least the two source rows of one destination row; a
-            // columns-first strip one blended source row or one destination row staged in place.
-            if (w.route == Route::RowsFirst) {
-                stripBytes = std::max<size_t>(stripBytes, size_t{2} * d.width);
-            } else if (widthChanges || heightChanges) {
-                stripBytes = std::max<size_t>(stripBytes, std::max(s.width, d.width));
+            // Rows-first keeps two resampled rows; a resampled row staged in place takes one.
+            if (w.route == Route::RowsFirst || widthChanges) {
+                slotWidth = std::max<size_t>(slotWidth, d.width);
+                slotCount = std::max<size_t>(slotCount, w.route == Route::RowsFirst ? 2 : 1);
             }
+            if (w.route == Route::ColumnsFirst && heightChanges) rowBytes = std::max<size_t>(rowBytes, s.width);
         }
-        // Short rows take several to a strip, so that they do not pay a kernel call each.
-        if (stripBytes != 0 && !strip_.Reserve(std::max(stripBytes, kStripBytes))) return false;
+        if (!rows_.Reserve(slotCount * slotWidth + rowBytes)) return false;
     }
+    prepared->slotWidth = slotWidth;
+    prepared->blendedRowOffset = slotCount * slotWidth;
     return true;
 }
 
@@ -84,7 +88,7 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
 
 void PictureRescaler::MakePlanes(Prepared& prepared, const uint8_t* source, uint8_t* destination) {
     const RescaleKernels kernels = ActiveRescaleKernels();
-    const StreamRows rows{strip_.data(), strip_.capacity()};
+    const StreamRows rows{rows_.data(), prepared.slotWidth, rows_.data() + prepared.blendedRowOffset};
     for (int n = 0; n < prepared.count; ++n) {
         PlaneWork& w = prepared.planes[n];
         w.source = source + w.sourceOffset;
@@ -127,7 +131,7 @@ void PictureRescaler::MakePlanesInPlace(Prepared& prepared, const InPlaceOrder& 
                                         const uint8_t* spare, size_t destinationBytes) {
     PlaneWork* planes = prepared.planes;
     const RescaleKernels kernels = ActiveRescaleKernels();
-    const StreamRows rows{strip_.data(), strip_.capacity()};
+    const StreamRows rows{rows_.data(), prepared.slotWidth, rows_.data() + prepared.blendedRowOffset};
     for (int n = 0; n < prepared.count; ++n) {
         const int k = order.backward ? prepared.count - 1 - n : n;
         PlaneWork& w = planes[k];

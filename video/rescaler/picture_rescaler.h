@@ -1,9 +1,9 @@
 // Resamples a planar 4:2:0 picture between sizes with separable linear interpolation in 16.16
 // fixed point. The scalar reference (rescale_reference.h, a library of its own that tests and
 // benchmarks link) defines the result; this rescaler matches it byte for byte with the kernels
-// of rescale_c.cpp and x86/. It makes the destination rows in strips as soon as the rows they
-// need are there (rows first through the strip's resampled source rows, columns first through
-// its blended rows), so it needs no intermediate picture.
+// of rescale_c.cpp and x86/. It makes each destination row as soon as the rows it needs are
+// there (the rows-first passes through two resampled rows, the columns-first passes through one
+// blended row), so it needs no intermediate picture.
 #pragma once
 
 #include <cstddef>
@@ -59,10 +59,9 @@ private:
     };
     OrderMemo orderMemo_{};
 
-    // The strip of rows the planes stream through (plane_streamer.h): the rows a pair needs, and
-    // at least kStripBytes.
-    static constexpr size_t kStripBytes = 8192;
-    ByteBuffer strip_;
+    // The rows the planes stream through (plane_streamer.h): two slots of resampled rows (also
+    // rows staged in place), then the blended row of the columns-first passes.
+    ByteBuffer rows_;
     RowTableStorage lumaRowTable_;  // the row table of the last luma width pair
     RowTableStorage chromaRowTable_;
     LinePositions lumaVerticalPositions_;  // source rows and weights of the last luma height pair

@@ -1,6 +1,6 @@
 // Makes the destination rows of one plane of a picture from its source rows, in the order the
 // rescaler asks for (forward, or the backward runs of an in-place order), within one frame or
-// from one buffer into another, a strip of rows per kernel call. The strip buffer is the caller's.
+// from one buffer into another. The rows it streams through are the caller's.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ enum class Route {
     // stands), then is resampled to the destination width. Equal heights take each row as it is.
     ColumnsFirst,
     // Each destination row blends two source rows already resampled to the destination width,
-    // or is one of them.
+    // or is one of them; the resampled rows are kept in two slots.
     RowsFirst,
 };
 
@@ -38,12 +38,13 @@ struct PlaneWork {
     size_t destinationOffset;
 };
 
-// The strip buffer a plane streams through: the resampled source rows of a rows-first strip (at
-// least two destination rows' worth), the blended rows of a columns-first strip (at least one
-// source row), a row staged in place (one destination row).
+// The rows a plane streams through: two slots of slotWidth bytes (resampled rows of the
+// rows-first route, and a row staged in place), and the widest blended row of the columns-first
+// route.
 struct StreamRows {
-    uint8_t* strip;
-    size_t stripBytes;
+    uint8_t* slots;
+    size_t slotWidth;
+    uint8_t* blendedRow;
 };
 
 // Makes every destination row of w. inPlace: source and destination lie in one frame, at their

@@ -13,7 +13,7 @@
 #include "audio/sipr_nibbles.h"
 #include "audio/subpacket_deinterleave.h"
 #include "codeclib/platform.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "audio/audio_codec_folder.h"
 #include "audio/audio_stream_header.h"
 #include "codeclib/codec_library.h"
-#include "plugin/codec_status.h"
-#include "plugin/base_decoder.h"
-#include "plugin/owned.h"
+#include "common/codec_status.h"
+#include "common/base_decoder.h"
+#include "common/owned.h"
 
 class RADecoder final : public RMVBBaseDecoder {
 public:

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/owned.h"
+#include "common/owned.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RMVB_EXACT_BUFFERS 1

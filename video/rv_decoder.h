@@ -7,7 +7,7 @@
 
 #include "codeclib/codec_library.h"
 #include "common/base_decoder.h"
-#include "common/byte_buffer.h"
+#include "common/nothrow_storage.h"
 #include "video/rescaler/picture_rescaler.h"
 #include "video/video_codec_api.h"
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/byte_buffer.h"
+#include "common/nothrow_storage.h"
 #include "video/rescaler/rescale_table.h"
 
 class PictureRescaler {

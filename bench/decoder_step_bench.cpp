@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench/bench_stats.h"
+#include "common/fourcc.h"
 #include "plugin/decoder_info.h"
-#include "plugin/fourcc.h"
 #include "tests/standins/video/video_standin_control.h"
 #include "tests/support/codec_test_env.h"
 #include "tests/support/standin_host.h"

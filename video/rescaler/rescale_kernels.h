@@ -55,7 +55,7 @@ struct RowResampleTable {
 
 // A strip of rows a kernel makes in one call: rowCount destination rows, row r at destination +
 // r * destinationPitch, from source rows at source + n * sourcePitch (which rows n, each kernel
-// says). A kernel reads all of a destination row's source bytes before it writes that row.
+// says). The rows a call writes overlap none of the rows it reads.
 struct RowStrip {
     uint8_t* destination;
     ptrdiff_t destinationPitch;

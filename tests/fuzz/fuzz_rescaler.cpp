@@ -118,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sourceBytes > 0) std::memcpy(frame.get(), source.get(), sourceBytes);
         std::unique_ptr<uint8_t[]> spare = fuzz::ExactCopy(spareBytes, frameBytes);
         FUZZ_CHECK(rescaler.RescaleInPlace(frame.get(), spare.get(), frameBytes, sW, sH, dW, dH));
-        // The checked picture's planes over spare's bytes; a plane whose source has no samples is
-        // black.
+        // The checked picture's planes over spare's bytes; a chroma plane whose source has no
+        // samples is black (a luma plane of no samples, a 0 x 0 source, keeps spare's bytes).
         static std::vector<uint8_t> expected;
         expected.assign(spareBytes, spareBytes + pictureBytes);
         PictureGeometry from{}, to{};
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const PlaneGeometry& plane = to.planes[k];
             const size_t planeBytes = size_t(plane.width) * plane.height;
             if (from.planes[k].width == 0 || from.planes[k].height == 0) {
-                std::fill_n(expected.begin() + plane.offset, planeBytes, 128);
+                if (k > 0) std::fill_n(expected.begin() + plane.offset, planeBytes, 128);
             } else {
                 std::copy(fast.get() + plane.offset, fast.get() + plane.offset + planeBytes,
                           expected.begin() + plane.offset);

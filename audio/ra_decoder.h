@@ -34,6 +34,10 @@ private:
     void TakeCodecFolder();
     void SetAccessPath() const;
     bool AllocateBuffers(int32_t capacity);
+    bool ReordersSubPackets() const;
+    // Room for `needed` bytes of a header stream's assembly buffer; false when it cannot be had
+    // (the buffer and its contents stay as they were).
+    bool GrowAssembly(int64_t needed);
     void FreeCodecInstance();
     bool IsAacFamily() const;
     int32_t DecodeAacPacket(const uint8_t* data, int32_t size, int64_t time);
@@ -61,6 +65,7 @@ private:
     OwnedBytes assemblyBuffer;
     int32_t pcmCapacity = 0;
     int32_t assemblyFill = 0;
+    int32_t assemblyCapacity = 0;  // bytes of a header stream's assembly buffer obtained so far
     int64_t runningTime = 0;
     int64_t expectedTime = -1;
     int32_t bitsPerSample = 0;

@@ -139,12 +139,14 @@ platform::Module LoadCandidate(const CodecCandidate& candidate) {
 }
 
 platform::Module LoadCodecLibrary(const char16_t* preferredName, const char16_t* legacyName) {
-    platform::ScopedLock lock(CodecLibraryCacheLock());
-    CodecLibraryCache& cache = TheCodecLibraryCache();
-    if (platform::Module shared = cache.Find(preferredName, legacyName)) return shared;
+    if (platform::Module shared = FindCodecLibrary(preferredName, legacyName)) return shared;
+    // The registry and the loader are used without the cache's lock (see KeepLoadedLibrary).
     const CandidateList candidates = BuildCandidateList(ReadCodecFolders(), preferredName, legacyName);
     for (const CodecCandidate& candidate : candidates) {
-        if (platform::Module module = LoadCandidate(candidate)) return KeepLoadedLibrary(cache, candidate.path, module);
+        if (platform::Module module = LoadCandidate(candidate)) {
+            return KeepLoadedLibrary(TheCodecLibraryCache(), CodecLibraryCacheLock(), candidate.path, module,
+                                     preferredName, legacyName);
+        }
     }
     return nullptr;
 }

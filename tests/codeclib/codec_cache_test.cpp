@@ -292,6 +292,24 @@ TEST_F(CacheRecords, ReleaseTakesTheFirstEntryOfTheModule) {
     a_ = nullptr;
 }
 
+// Two threads that search for the same library at once both load it; the one that records its
+// load second finds the other's bare-name entry, counts its use there and gives its own load back.
+TEST_F(CacheRecords, ASecondLoadOfASharedLibraryJoinsTheEntryAndIsGivenBack) {
+    CodecLibraryCache cache;
+    platform::LockWord lock{};
+    platform::Module again = platform::LoadLibraryFullPath(first_.c_str());
+    ASSERT_EQ(again, a_);
+    ASSERT_TRUE(cache.Add(CodecPath(u"first.dll"), a_));
+    EXPECT_EQ(KeepLoadedLibrary(cache, lock, CodecPath(u"first.dll"), again, u"first.dll", u"none.dll"), a_);
+    ASSERT_EQ(cache.Entries().size(), 1u);
+    EXPECT_EQ(cache.Entries().front().refCount, 2);
+    cache.Release(a_);
+    EXPECT_TRUE(testenv::IsLoaded(first_));
+    cache.Release(a_);
+    EXPECT_FALSE(testenv::IsLoaded(first_)) << "the second load was not given back";
+    a_ = nullptr;
+}
+
 TEST_F(CacheRecords, DestructionFreesNoLibrary) {
     {
         CodecLibraryCache cache;

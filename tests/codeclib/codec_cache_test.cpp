@@ -203,7 +203,7 @@ TEST_F(CodecCache, ConcurrentLoadsAndReleasesBalance) {
     std::atomic<int> failures{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
+    for (int t = 0; t < 16; ++t) {
         threads.emplace_back([&, t] {
             while (!go.load()) std::this_thread::yield();
             // Half the threads load through the folder (an entry per load), half share the entry.

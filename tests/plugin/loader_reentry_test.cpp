@@ -1,0 +1,140 @@
+// The plug-in called under the loader's lock, with the real DLL: a codec library whose DllMain
+// creates (and releases) a decoder, and a host DLL that releases a decoder in its
+// DLL_PROCESS_DETACH while another thread creates decoders. Neither may hang.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "codeclib/codec_library_search.h"
+#include "codeclib/win32_handles.h"
+#include "plugin/decoder_info.h"
+#include "plugin/fourcc.h"
+#include "tests/support/bounded_call.h"
+#include "tests/support/codec_test_env.h"
+
+namespace {
+
+using GetDecoderInfoArrayFn = const DecoderInfo*(RM_STDCALL*)();
+using ReentrantCreateResultFn = int32_t(RM_STDCALL*)();
+using HoldDecoderFn = void(RM_STDCALL*)(RMVBDecoder*, ReleaseDecoderFn);
+
+constexpr DWORD kHangMs = 30000;
+
+HMODULE LoadBuilt(const char16_t* name) {
+    return LoadLibraryW(reinterpret_cast<const wchar_t*>((testenv::ExeFolder() + name).c_str()));
+}
+
+template <typename Fn>
+Fn Export(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The plug-in loaded by path and its catalogue row for a fourcc.
+class LoadedPluginRow {
+public:
+    explicit LoadedPluginRow(uint32_t fourcc) : plugin_(LoadBuilt(u"rmvbdec.dll")) {
+        const auto info = plugin_ ? Export<GetDecoderInfoArrayFn>(plugin_.get(), "GetDecoderInfoArray") : nullptr;
+        for (const DecoderInfo* row = info != nullptr ? info() : nullptr; row != nullptr && row->CreateDecoder != nullptr;
+             ++row) {
+            if (row->fourcc == fourcc) row_ = row;
+        }
+    }
+    const DecoderInfo* operator->() const { return row_; }
+    explicit operator bool() const { return row_ != nullptr; }
+
+private:
+    win32::UniqueLibrary plugin_;
+    const DecoderInfo* row_ = nullptr;
+};
+
+TEST(UnderTheLoaderLock, ACodecWhoseDllMainCreatesADecoderGetsOne) {
+    testenv::PrivateClassesRoot root;
+    testenv::TempFolder folder;
+    const std::u16string codec = folder.Place(u"COOK.dll", u"audio_standin_reentrant.dll");
+    root.SetFolder(kRealNetworksCodecsKey, folder.Path());
+    {
+        const LoadedPluginRow row(fourcc::COOK);
+        ASSERT_TRUE(row);
+        StreamFormat format{};
+        format.kind = kKindAudio;
+        format.fourcc = fourcc::COOK;
+        format.sampleRate = 22050;
+        format.channels = 1;
+        RMVBDecoder* decoder = nullptr;
+        int32_t inner = -2;
+        {
+            const testenv::BoundedCall create([&] {
+                decoder = row->CreateDecoder(&format, nullptr);
+                const HMODULE loaded = GetModuleHandleW(reinterpret_cast<const wchar_t*>(codec.c_str()));
+                const auto result = loaded ? Export<ReentrantCreateResultFn>(loaded, "ReentrantCreateResult") : nullptr;
+                if (result != nullptr) inner = result();
+            });
+            if (!create.Finished(kHangMs)) testenv::AbandonHungProcess("CreateDecoder with a DllMain that creates one");
+        }
+        // The library is found and loaded for the inner stream as for any other.
+        EXPECT_EQ(inner, 1) << "the decoder created in the DllMain";
+        ASSERT_NE(decoder, nullptr);
+        EXPECT_TRUE(testenv::IsLoaded(codec));
+        row->ReleaseDecoder(decoder);
+        EXPECT_FALSE(testenv::IsLoaded(codec)) << "a use of the inner decoder was kept";
+    }
+}
+
+TEST(UnderTheLoaderLock, AHostDllReleasesInItsDetachWhileAnotherThreadCreates) {
+    testenv::PrivateClassesRoot root;
+    testenv::TempFolder folder;
+    const std::u16string codec = folder.Place(u"drvc.dll", u"video_standin_rv20.dll");
+    root.SetFolder(kRealNetworksCodecsKey, folder.Path());
+    const LoadedPluginRow row(fourcc::RV40);
+    ASSERT_TRUE(row);
+    uint8_t header[34] = {0, 0, 0, 34, 'V', 'I', 'D', 'O', 'R', 'V', '4', '0', 0, 64, 0, 48};
+    CodecConfig config{};
+    config.data = header;
+    config.size = sizeof header;
+    StreamFormat format{};
+    format.kind = kKindVideo;
+    format.fourcc = fourcc::RV40;
+    format.width = 64;
+    format.height = 48;
+    format.frameRate = 25.0;
+
+    constexpr int kRounds = 20;
+    std::atomic<bool> stop{false};
+    std::atomic<int> created{0}, failed{0};
+    // Every create of a library found in a folder calls the loader, and so does the last release.
+    const testenv::BoundedCall creating([&] {
+        while (!stop.load()) {
+            RMVBDecoder* decoder = row->CreateDecoder(&format, &config);
+            if (decoder == nullptr) {
+                ++failed;
+                continue;
+            }
+            ++created;
+            row->ReleaseDecoder(decoder);
+        }
+    });
+    ASSERT_TRUE(creating.Started());
+    for (int round = 0; round < kRounds; ++round) {
+        HMODULE host = LoadBuilt(u"detach_host.dll");
+        ASSERT_NE(host, nullptr);
+        const auto hold = Export<HoldDecoderFn>(host, "HoldDecoder");
+        ASSERT_NE(hold, nullptr);
+        RMVBDecoder* held = row->CreateDecoder(&format, &config);
+        ASSERT_NE(held, nullptr);
+        hold(held, row->ReleaseDecoder);
+        const int before = created.load();
+        while (created.load() == before) SwitchToThread();  // the other thread is at work
+        const testenv::BoundedCall unload([host] { FreeLibrary(host); });
+        if (!unload.Finished(kHangMs)) testenv::AbandonHungProcess("a host DLL's detach releasing a decoder");
+    }
+    stop = true;
+    if (!creating.Finished(kHangMs)) testenv::AbandonHungProcess("CreateDecoder beside a host DLL's detach");
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_GT(created.load(), kRounds);
+    EXPECT_FALSE(testenv::IsLoaded(codec)) << "a use was lost or kept";
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "tests/audio/audio_standin_fixture.h"
@@ -148,4 +149,27 @@ TEST_F(AudioStandinTest, AFailedGrowthDropsThePacketAndTheDecoderGoesOn) {
     ASSERT_EQ(decodes.size(), size_t(kRows));
     const auto* start = reinterpret_cast<const uint8_t*>(decodes[0].args[1]);
     EXPECT_TRUE(std::vector<uint8_t>(start, start + kSuperBlock) == fed);
+}
+
+// Where the sub-packet size does not divide the frame, the reordering leaves bytes at the end of
+// the output; they are zeros even where the buffer is memory the process used before (here a
+// block of the same size, filled and freed just before Open).
+TEST_F(AudioStandinTest, TheBytesTheReorderingLeavesAreZerosInReusedMemory) {
+    UseStandin(u"audio_standin_full.dll", u"COOK.dll");
+    constexpr uint16_t kH = 4, kS = 30;
+    constexpr int32_t kF = 100;  // 3 sub-packets of 30 per row: 4 x 10 bytes left at the end
+    {
+        const std::unique_ptr<uint8_t[]> dirty(new uint8_t[2 * kH * kF]);
+        std::memset(dirty.get(), 0xAA, 2 * kH * kF);
+    }
+    Handle handle = Create(AudioFormat(fourcc::COOK), GeometryHeader(kH, kF, kS));
+    ASSERT_TRUE(handle);
+    ClearLog();
+    for (int r = 0; r < kH; ++r) Feed(handle.get(), Bytes(size_t(kF), uint8_t(r + 1)), 0, r == 0 ? 1u : 0u);
+    EXPECT_EQ(Drain(handle.get()).size(), size_t(kH));
+    const std::vector<audiostandin::Call> decodes = Calls(op::kDecode);
+    ASSERT_EQ(decodes.size(), size_t(kH));
+    const std::vector<uint8_t> last = RecordOf(decodes.back());
+    ASSERT_EQ(last.size(), size_t(kF));
+    EXPECT_EQ(std::vector<uint8_t>(last.end() - kH * (kF - 3 * kS), last.end()), std::vector<uint8_t>(kH * (kF - 3 * kS), 0));
 }

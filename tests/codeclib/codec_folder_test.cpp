@@ -173,6 +173,8 @@ TEST(CommonCodecsFolder, ForTheProcessKind) {
          u"F:\\" + x86Tail},
         {"WOW64: too long to hold the rest", 10, u"C:\\windows", true, u"C:\\" + std::u16string(590, u'x'),
          u"C:\\" + x86Tail},
+        {"WOW64: too long for a path at all", 10, u"C:\\windows", true, u"C:\\" + std::u16string(700, u'x'),
+         u"C:\\" + x86Tail},
         {"WOW64: nothing recorded, no Windows directory", 0, u"", true, u"", u""},
     };
     for (const Case& c : cases) {

@@ -15,7 +15,7 @@
 #include "audio/sipr_nibbles.h"
 #include "audio/subpacket_deinterleave.h"
 #include "codeclib/platform.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 namespace {
 
@@ -67,9 +67,9 @@ int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     block.sampleRate = sampleRate;
     block.channels = channels;
     block.bitsPerSample = bitsPerSample;
-    block.pcm = pcmBuffer.get();
+    block.pcm = pcmBuffer.data();
     block.pcmBytes = 0;
-    block.pcmCapacity = pcmCapacity;
+    block.pcmCapacity = PcmCapacity();
     return 1;
 }
 
@@ -99,12 +99,10 @@ void RADecoder::SetAccessPath() const {
 
 bool RADecoder::AllocateBuffers(int32_t capacity) {
     assemblyFill = 0;
-    assemblyCapacity = 0;
+    assemblyBuffer.Reset();
     if (superBlockSize > 0 && !GrowAssembly(AssemblyStartCapacity(2 * int64_t(superBlockSize)))) return false;
-    pcmBuffer = AllocateBytes(size_t(capacity));
-    if (!pcmBuffer) return false;
-    std::memset(pcmBuffer.get(), 0, size_t(capacity));
-    pcmCapacity = capacity;
+    if (!pcmBuffer.Allocate(size_t(capacity))) return false;
+    std::memset(pcmBuffer.data(), 0, size_t(capacity));
     return true;
 }
 
@@ -119,19 +117,19 @@ bool RADecoder::GrowAssembly(int64_t needed) {
     // sub-packet size that does not divide the frame) are read unwritten, so only those are
     // defined, as zeros, as the buffer grows over them.
     const int64_t fullSize = 2 * int64_t(superBlockSize);
-    const int64_t capacity = AssemblyCapacityFor(needed, assemblyCapacity, fullSize);
-    if (capacity == assemblyCapacity) return true;
-    OwnedBytes grown = AllocateBytes(size_t(capacity));
-    if (!grown) return false;
-    if (assemblyCapacity > 0) std::memcpy(grown.get(), assemblyBuffer.get(), size_t(assemblyCapacity));
+    const int64_t current = int64_t(assemblyBuffer.size());
+    const int64_t capacity = AssemblyCapacityFor(needed, current, fullSize);
+    if (capacity == current) return true;
+    SizedBytes grown;
+    if (!grown.Allocate(size_t(capacity))) return false;
+    if (current > 0) std::memcpy(grown.data(), assemblyBuffer.data(), size_t(current));
     const int64_t unwritten =
         ReordersSubPackets()
             ? superBlockSize + int64_t(DeinterleavedBytes(header.subPacketCount, header.codedFrameSize, header.subPacketSize))
             : fullSize;
-    const int64_t zeroFrom = std::max<int64_t>(unwritten, assemblyCapacity);
-    if (zeroFrom < capacity) std::memset(grown.get() + zeroFrom, 0, size_t(capacity - zeroFrom));
+    const int64_t zeroFrom = std::max<int64_t>(unwritten, current);
+    if (zeroFrom < capacity) std::memset(grown.data() + zeroFrom, 0, size_t(capacity - zeroFrom));
     assemblyBuffer = std::move(grown);
-    assemblyCapacity = int32_t(capacity);
     return true;
 }
 
@@ -157,16 +155,15 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     record.channels = uint16_t(channels);
     record.fixedHundred = kInitRecordFixedValue;
 
-    OwnedBytes aacCodecData;  // lives until the codec has read it, on every path
+    SizedBytes aacCodecData;  // lives until the codec has read it, on every path
     if (IsAacFamily()) {
         if (config != nullptr && config->data != nullptr && config->size >= 2) {
             const size_t size = size_t(config->size);
-            aacCodecData = AllocateBytes(size + 1);
-            if (!aacCodecData) return kEFail;
+            if (!aacCodecData.Allocate(size + 1)) return kEFail;
             aacCodecData[0] = kAacConfigPrefix;
-            std::memcpy(aacCodecData.get() + 1, config->data, size);
+            std::memcpy(aacCodecData.data() + 1, config->data, size);
             record.codecDataLength = uint32_t(size + 1);
-            record.codecData = aacCodecData.get();
+            record.codecData = aacCodecData.data();
         }
     } else if (config != nullptr) {
         const AudioConfigParse parse = ParseAudioConfig(config->data, config->size);
@@ -195,11 +192,9 @@ void RADecoder::Close() {
     expectedTime = kNoExpectedTime;
     readPosition = nullptr;
     endPosition = nullptr;
-    assemblyBuffer.reset();
-    pcmBuffer.reset();
+    assemblyBuffer.Reset();
+    pcmBuffer.Reset();
     assemblyFill = 0;
-    assemblyCapacity = 0;
-    pcmCapacity = 0;
 }
 
 int32_t RADecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag) {
@@ -215,16 +210,15 @@ int32_t RADecoder::DecodeAacPacket(const uint8_t* data, int32_t size, int64_t ti
     if (size > assemblyFill) {
         // The old buffer goes first; a capacity beyond 32 bits counts as memory not obtained.
         const int64_t capacity = AacBufferCapacityFor(size, assemblyFill);
-        assemblyBuffer.reset();
+        assemblyBuffer.Reset();
         assemblyFill = 0;
         if (capacity > std::numeric_limits<int32_t>::max()) return 0;
-        assemblyBuffer = AllocateBytes(size_t(capacity));
-        if (!assemblyBuffer) return 0;
+        if (!assemblyBuffer.Allocate(size_t(capacity))) return 0;
         assemblyFill = int32_t(capacity);
     }
     if (size <= 0 || data == nullptr) return size;
-    std::memcpy(assemblyBuffer.get(), data, size_t(size));
-    readPosition = assemblyBuffer.get();
+    std::memcpy(assemblyBuffer.data(), data, size_t(size));
+    readPosition = assemblyBuffer.data();
     endPosition = readPosition + size;
     return size;
 }
@@ -242,7 +236,7 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     const int32_t room = 2 * superBlockSize - assemblyFill;
     const int32_t count = (size > 0 && data != nullptr) ? std::min(size, room) : 0;
     if (!GrowAssembly(int64_t(assemblyFill) + count)) return 0;
-    if (count > 0) CopyBytes(assemblyBuffer.get() + assemblyFill, data, size_t(count));
+    if (count > 0) CopyBytes(assemblyBuffer.data() + assemblyFill, data, size_t(count));
     assemblyFill += count;
     if (assemblyFill < superBlockSize) return size;
     // The reordered copy needs the whole second half; without it the super-block is dropped.
@@ -251,7 +245,7 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
         return 0;
     }
 
-    uint8_t* const start = assemblyBuffer.get();
+    uint8_t* const start = assemblyBuffer.data();
     readPosition = start;
     endPosition = start + superBlockSize;
     if (ReordersSubPackets()) {
@@ -275,12 +269,13 @@ void* RADecoder::GetOutput() {
     while (endPosition - readPosition >= frameLength) {
         const uint8_t* frame = readPosition;
         readPosition += frameLength;
-        int32_t pcmBytes = pcmCapacity;
-        const int32_t status = RADecode(codecInstance, frame, frameLength, pcmBuffer.get(), &pcmBytes, kDecodeFlagValue);
+        const int32_t capacity = PcmCapacity();
+        int32_t pcmBytes = capacity;
+        const int32_t status = RADecode(codecInstance, frame, frameLength, pcmBuffer.data(), &pcmBytes, kDecodeFlagValue);
         if (status < 0 || pcmBytes <= 0) continue;  // skipped without a report
         // The codec was given the capacity; a larger count must not send the host past the buffer.
-        pcmBytes = std::min(pcmBytes, pcmCapacity);
-        const int32_t duration = BlockDuration(pcmBytes, pcmCapacity);
+        pcmBytes = std::min(pcmBytes, capacity);
+        const int32_t duration = BlockDuration(pcmBytes, capacity);
         block.pcmBytes = pcmBytes;
         block.duration = duration;
         const int64_t t = StampBlock(runningTime, expectedTime, duration);

@@ -5,7 +5,7 @@
 
 #include "codeclib/load_plan.h"
 #include "codeclib/platform.h"
-#include "codeclib/win32_handles.h"
+#include "codeclib/unique_handle.h"
 #include "codeclib/win32_text.h"
 static_assert(sizeof(SRWLOCK) == sizeof(platform::LockWord), "a lock word holds an SRWLOCK");
 
@@ -137,6 +137,13 @@ uint32_t WindowsDirectory(char16_t* buffer, uint32_t capacity) {
 
 namespace {
 
+struct OpenKeyTraits {
+    using Handle = HKEY;
+    static Handle Empty() { return nullptr; }
+    static void Close(HKEY key) { RegCloseKey(key); }
+};
+using UniqueOpenKey = UniqueHandle<OpenKeyTraits>;
+
 // IsWow64Process where kernel32 has it (looked up: loaders before it lack it and are not WOW64).
 bool RunsUnderWow64() {
     using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
@@ -154,7 +161,7 @@ bool Wow64CommonFiles(char16_t* buffer, uint32_t capacity, uint32_t& length) {
     length = 0;
     if (!RunsUnderWow64()) return false;
     // The value the shell's known folder for the 32-bit common files is made from.
-    win32::UniqueKey key;
+    UniqueOpenKey key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
                       KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.put()) != ERROR_SUCCESS) {
         return true;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "codeclib/codec_library_search.h"
-#include "codeclib/win32_handles.h"
+#include "tools/win32/win32_handles.h"
 #include "plugin/decoder_info.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/support/bounded_call.h"
 #include "tests/support/codec_test_env.h"
 

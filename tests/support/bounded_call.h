@@ -11,7 +11,7 @@
 #include <functional>
 #include <utility>
 
-#include "codeclib/win32_handles.h"
+#include "tools/win32/win32_handles.h"
 
 namespace testenv {
 

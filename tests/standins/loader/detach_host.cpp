@@ -2,7 +2,7 @@
 // DLL_PROCESS_DETACH, under the loader's lock, as a host component may when it is unloaded.
 #include <windows.h>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "plugin/decoder_info.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "plugin/decoder_info.h"
-#include "plugin/fourcc.h"
-#include "plugin/host_records.h"
+#include "common/fourcc.h"
+#include "common/host_records.h"
 
 namespace {
 

@@ -87,10 +87,11 @@ CodecPath CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, u
 
 CodecPath CommonCodecsFolderFor(const CommonFilesFacts& facts) {
     if (!facts.wow64) return CommonCodecsFolderFrom(facts.windowsQueryResult, facts.windowsDirectory, facts.capacity);
-    if (IsAbsoluteFolder(facts.commonFilesX86)) {
-        CodecPath folder(facts.commonFilesX86);
-        const bool separated = IsSeparator(folder.back()) || folder.Append(u"\\");
-        if (!folder.empty() && separated && folder.Append(u"Real\\Codecs\\")) return folder;
+    // The recorded folder only when it names its drive or server and the whole path fits.
+    CodecPath folder;
+    if (IsAbsoluteFolder(facts.commonFilesX86) && folder.Append(facts.commonFilesX86) &&
+        (IsSeparator(folder.back()) || folder.Append(u"\\")) && folder.Append(u"Real\\Codecs\\")) {
+        return folder;
     }
     return OnWindowsDrive(facts.windowsQueryResult, facts.windowsDirectory, facts.capacity, kCommonCodecsFolderX86);
 }

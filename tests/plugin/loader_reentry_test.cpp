@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "codeclib/codec_library_search.h"
 #include "tools/win32/win32_handles.h"
@@ -14,6 +15,8 @@
 #include "common/fourcc.h"
 #include "tests/support/bounded_call.h"
 #include "tests/support/codec_test_env.h"
+#include "tests/support/standin_host.h"
+#include "tests/video/video_header_builder.h"
 
 namespace {
 
@@ -50,19 +53,27 @@ private:
     const DecoderInfo* row_ = nullptr;
 };
 
-TEST(UnderTheLoaderLock, ACodecWhoseDllMainCreatesADecoderGetsOne) {
+// A private registry root whose RealNetworks codecs folder holds one stand-in under a codec
+// library's name, and the loaded plug-in's row for a fourcc.
+struct PluginWithCodec {
+    PluginWithCodec(const char16_t* fileName, const char16_t* builtName, uint32_t fourcc)
+        : codec(folder.Place(fileName, builtName)), row(fourcc) {
+        root.SetFolder(kRealNetworksCodecsKey, folder.Path());
+    }
+
     testenv::PrivateClassesRoot root;
     testenv::TempFolder folder;
-    const std::u16string codec = folder.Place(u"COOK.dll", u"audio_standin_reentrant.dll");
-    root.SetFolder(kRealNetworksCodecsKey, folder.Path());
+    const std::u16string codec;
+    const LoadedPluginRow row;
+};
+
+TEST(UnderTheLoaderLock, ACodecWhoseDllMainCreatesADecoderGetsOne) {
+    const PluginWithCodec setup(u"COOK.dll", u"audio_standin_reentrant.dll", fourcc::COOK);
+    const LoadedPluginRow& row = setup.row;
+    const std::u16string& codec = setup.codec;
+    ASSERT_TRUE(row);
     {
-        const LoadedPluginRow row(fourcc::COOK);
-        ASSERT_TRUE(row);
-        StreamFormat format{};
-        format.kind = kKindAudio;
-        format.fourcc = fourcc::COOK;
-        format.sampleRate = 22050;
-        format.channels = 1;
+        const StreamFormat format = AudioFormat(fourcc::COOK, 22050, 1);
         RMVBDecoder* decoder = nullptr;
         int32_t inner = -2;
         {
@@ -84,22 +95,17 @@ TEST(UnderTheLoaderLock, ACodecWhoseDllMainCreatesADecoderGetsOne) {
 }
 
 TEST(UnderTheLoaderLock, AHostDllReleasesInItsDetachWhileAnotherThreadCreates) {
-    testenv::PrivateClassesRoot root;
-    testenv::TempFolder folder;
-    const std::u16string codec = folder.Place(u"drvc.dll", u"video_standin_rv20.dll");
-    root.SetFolder(kRealNetworksCodecsKey, folder.Path());
-    const LoadedPluginRow row(fourcc::RV40);
+    const PluginWithCodec setup(u"drvc.dll", u"video_standin_rv20.dll", fourcc::RV40);
+    const LoadedPluginRow& row = setup.row;
+    const std::u16string& codec = setup.codec;
     ASSERT_TRUE(row);
-    uint8_t header[34] = {0, 0, 0, 34, 'V', 'I', 'D', 'O', 'R', 'V', '4', '0', 0, 64, 0, 48};
-    CodecConfig config{};
-    config.data = header;
-    config.size = sizeof header;
-    StreamFormat format{};
-    format.kind = kKindVideo;
-    format.fourcc = fourcc::RV40;
-    format.width = 64;
-    format.height = 48;
-    format.frameRate = 25.0;
+    HeaderFields fields;
+    fields.codedFourcc = fourcc::RV40;
+    fields.codedWidth = 64;
+    fields.codedHeight = 48;
+    const std::vector<uint8_t> header = BuildHeader(fields);
+    const CodecConfig config = ConfigOf(header);
+    const StreamFormat format = VideoFormat(fourcc::RV40, 64, 48);
 
     constexpr int kRounds = 20;
     std::atomic<bool> stop{false};

@@ -9,6 +9,7 @@
 #include "plugin/decoder_info.h"
 #include "common/fourcc.h"
 #include "common/host_records.h"
+#include "tests/support/stream_formats.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ void CreateThroughThePlugin() {
     if (info == nullptr) return;
     for (const DecoderInfo* row = info(); row->CreateDecoder != nullptr; ++row) {
         if (row->fourcc != fourcc::COOK) continue;
-        StreamFormat format{};
-        format.kind = kKindAudio;
-        format.fourcc = fourcc::COOK;
-        format.sampleRate = 44100;
-        format.channels = 2;
-        format.bitsPerSample = 16;
+        const StreamFormat format = AudioFormat(fourcc::COOK);
         RMVBDecoder* decoder = row->CreateDecoder(&format, nullptr);
         result = decoder != nullptr ? 1 : 0;
         if (decoder != nullptr) row->ReleaseDecoder(decoder);

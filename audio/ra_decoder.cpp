@@ -74,18 +74,8 @@ int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
 }
 
 bool RADecoder::ResolveEntryPoints() {
-    ResolvedExport resolved[kAudioExportCount];
-    ResolveExports(codecModule.get(), kAudioCodecExports, kAudioExportCount, resolved);
-    RACloseCodec = reinterpret_cast<RACloseCodecFn>(resolved[kRACloseCodec].address);
-    RADecode = reinterpret_cast<RADecodeFn>(resolved[kRADecode].address);
-    RAFreeDecoder = reinterpret_cast<RAFreeDecoderFn>(resolved[kRAFreeDecoder].address);
-    RAGetFlavorProperty = reinterpret_cast<RAGetFlavorPropertyFn>(resolved[kRAGetFlavorProperty].address);
-    RAInitDecoder = reinterpret_cast<RAInitDecoderFn>(resolved[kRAInitDecoder].address);
-    RAOpenCodec = reinterpret_cast<RAOpenCodecFn>(resolved[kRAOpenCodec].address);
-    RAOpenCodec2 = reinterpret_cast<RAOpenCodec2Fn>(resolved[kRAOpenCodec2].address);
-    RASetFlavor = reinterpret_cast<RASetFlavorFn>(resolved[kRASetFlavor].address);
-    RASetDLLAccessPath = reinterpret_cast<RASetDLLAccessPathFn>(resolved[kRASetDLLAccessPath].address);
-    return ExportsComplete(kAudioCodecExports, kAudioExportCount, resolved);
+    AudioEntryPoints& entries = *this;
+    return ResolveCodecEntryPoints(codecModule.get(), kAudioCodecExports, kAudioEntryPoints, entries);
 }
 
 void RADecoder::TakeCodecFolder() { CodecFolderOf(codecModule.get(), codecFolder); }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audio/audio_codec_api.h"
+#include "audio/audio_codec_exports.h"
 #include "audio/audio_codec_folder.h"
 #include "audio/audio_stream_header.h"
 #include "codeclib/codec_library.h"
@@ -13,7 +14,7 @@
 #include "common/base_decoder.h"
 #include "common/nothrow_storage.h"
 
-class RADecoder final : public RMVBBaseDecoder {
+class RADecoder final : public RMVBBaseDecoder, private AudioEntryPoints {
 public:
 
     RADecoder() = default;
@@ -44,16 +45,6 @@ private:
     bool IsAacFamily() const;
     int32_t DecodeAacPacket(const uint8_t* data, int32_t size, int64_t time);
     int32_t DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag);
-
-    RACloseCodecFn RACloseCodec = nullptr;
-    RADecodeFn RADecode = nullptr;
-    RAFreeDecoderFn RAFreeDecoder = nullptr;
-    RAGetFlavorPropertyFn RAGetFlavorProperty = nullptr;
-    RAInitDecoderFn RAInitDecoder = nullptr;
-    RAOpenCodecFn RAOpenCodec = nullptr;
-    RAOpenCodec2Fn RAOpenCodec2 = nullptr;
-    RASetFlavorFn RASetFlavor = nullptr;
-    RASetDLLAccessPathFn RASetDLLAccessPath = nullptr;
 
     // Members go in reverse order after the destructor body: codecFolder is declared before
     // codecModule so that it outlives the library use, and nothing declared after codecModule

@@ -2,6 +2,7 @@
 
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
+#include "codeclib/enum_text.h"
 #include "codeclib/platform_handles.h"
 
 const char16_t kRealNetworksCodecsKey[] = u"Software\\RealNetworks\\Preferences\\DT_Codecs";
@@ -114,17 +115,9 @@ CodecFolders ReadCodecFolders() {
 }
 
 const char* CandidateSourceName(CandidateSource source) {
-    switch (source) {
-    case CandidateSource::HelixFolder:
-        return "Helix DT_Codecs folder";
-    case CandidateSource::RealNetworksFolder:
-        return "RealNetworks DT_Codecs folder";
-    case CandidateSource::CommonFolder:
-        return "common codecs folder";
-    case CandidateSource::BareName:
-        break;
-    }
-    return "bare name";
+    static const char* const kTexts[kCandidateSourceCount] = {"Helix DT_Codecs folder", "RealNetworks DT_Codecs folder",
+                                                              "common codecs folder", "bare name"};
+    return EnumText(source, kTexts);
 }
 
 CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,
@@ -156,10 +149,6 @@ CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* pr
         add(nullptr, name, CandidateSource::BareName, legacy);
     }
     return list;
-}
-
-bool IsBareName(std::u16string_view candidate) {
-    return candidate.find_first_of(u"\\/:") == std::u16string_view::npos;
 }
 
 platform::Module LoadCandidate(const CodecCandidate& candidate) {

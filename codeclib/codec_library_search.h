@@ -93,9 +93,6 @@ struct CandidateList {
 CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,
                                  const char16_t* legacyName);
 
-// True for a candidate without a folder, which the loader looks for by itself.
-bool IsBareName(std::u16string_view candidate);
-
 // Loads one candidate the way the search does: full paths with their own folder for their
 // imports, bare names from the application and system folders only.
 platform::Module LoadCandidate(const CodecCandidate& candidate);

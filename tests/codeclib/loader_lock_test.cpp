@@ -37,21 +37,26 @@ TEST(LoaderLock, UsesComeAndGoWhileAnotherLibraryIsInItsDllMain) {
     const win32::UniqueKernelHandle entered = MakeGate(GateEvent::Entered);
     const win32::UniqueKernelHandle open = MakeGate(GateEvent::Open);
     ASSERT_TRUE(entered && open);
+    const win32::UniqueKernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const win32::UniqueKernelHandle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    ASSERT_TRUE(entered && open && go);
+    ASSERT_TRUE(entered && open && ready && go);
     platform::Module gatedModule = nullptr;
     platform::Module again = nullptr;
     bool stalled = false;
     {
-        // Started first: no thread starts while a DllMain runs.
+        // Running before the load begins: a thread's start (its attach notifications) waits for
+        // any DllMain in progress.
         const testenv::BoundedCall other([&] {
-            WaitForSingleObject(go.get(), INFINITE);
+            SetEvent(ready.get());
+            WaitForSingleObject(go.get(), kGateWaitMs);
             ReleaseCodecLibrary(second);
             again = LoadCodecLibrary(sharedName.c_str(), u"none.dll");
             ReleaseCodecLibrary(again);
         });
+        ASSERT_TRUE(other.Started());
+        ASSERT_EQ(WaitForSingleObject(ready.get(), kGateWaitMs), WAIT_OBJECT_0);
         const testenv::BoundedCall loading([&] { gatedModule = LoadCodecLibrary(gatedName.c_str(), u"none.dll"); });
-        ASSERT_TRUE(other.Started() && loading.Started());
+        ASSERT_TRUE(loading.Started());
         const bool attached = WaitForSingleObject(entered.get(), kGateWaitMs) == WAIT_OBJECT_0;
         SetEvent(go.get());
         stalled = !other.Finished(kGateWaitMs / 2);

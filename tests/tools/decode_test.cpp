@@ -281,7 +281,7 @@ TEST_F(DecodeTest, AudioBlocksInAnotherFormatAreReportedNotDropped) {
         block.sampleRate = 44100;
         sink.Take(&block);
         sink.Take(&block);
-        sink.Finish();
+        sink.Commit();
     }
     EXPECT_EQ(summary.audioBlocks, 3u);
     EXPECT_EQ(summary.audioBlocksRefused, 2u);

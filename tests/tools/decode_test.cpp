@@ -157,9 +157,10 @@ TEST_F(DecodeTest, UserFacingFailures) {
          },
          "no intact packet"},
         {"no catalogue row",
-         [](std::vector<uint8_t>& b, rmhost::DecodeOptions&) {
+         [](std::vector<uint8_t>& b, rmhost::DecodeOptions& o) {
              const auto at = std::search(b.begin(), b.end(), std::begin("VIDORV40"), std::end("VIDORV40") - 1);
              at[6] = '9';  // RV90
+             o.videoOut = o.input.parent_path() / L"v.y4m";
          },
          "stream 0 (RV90): no decoder in the plug-in's catalogue"},
         {"no codec library",
@@ -172,9 +173,10 @@ TEST_F(DecodeTest, UserFacingFailures) {
          },
          "drvc.dll lacks entry points the plug-in needs (CustomMessage, Free, HiveMessage, Init, Transform)"},
         {"stream header refused",
-         [](std::vector<uint8_t>& b, rmhost::DecodeOptions&) {
+         [](std::vector<uint8_t>& b, rmhost::DecodeOptions& o) {
              const char magic[] = "SPCM";
              *std::search(b.begin(), b.end(), magic, magic + 4) = 'X';  // the sample codec's codec data
+             o.audioOut = o.input.parent_path() / L"a.wav";
          },
          "stream 1 (COOK): the stream could not be opened with"},
         {"frame past the end", [](std::vector<uint8_t>&, rmhost::DecodeOptions& o) {

@@ -14,6 +14,8 @@
 
 #include "codeclib/win32_handles.h"
 #include "tests/support/codec_test_env.h"
+#include "tools/rm/packet_reader.h"
+#include "tools/rm/rm_file.h"
 #include "tools/rmwrite/sample_file.h"
 
 namespace {
@@ -181,6 +183,23 @@ size_t Find(const std::vector<uint8_t>& bytes, const char* text, size_t from = 0
     return size_t(std::search(bytes.begin() + ptrdiff_t(from), bytes.end(), text, text + std::strlen(text)) - bytes.begin());
 }
 
+// The first video packet whose first piece is a fragment declares a frame of 0 bytes: damage met
+// only inside a video packet's pieces, the container itself intact.
+void ContradictAPiece(std::vector<uint8_t>& bytes) {
+    const rm::RmFile file = rm::RmFile::Open(std::make_unique<rm::MemorySource>(bytes));
+    rm::PacketReader reader(file);
+    rm::Packet packet;
+    while (reader.Next(packet)) {
+        if (packet.streamNumber != 0 || (packet.payload[0] >> 6) != 0) continue;
+        uint8_t* total = &bytes[size_t(packet.offset) + 12 + 2];  // behind the piece's head and number
+        const bool shortForm = (total[0] & 0x40) != 0;
+        std::fill_n(total, shortForm ? 2 : 4, uint8_t(0));
+        if (shortForm) total[0] = 0x40;
+        return;
+    }
+    ADD_FAILURE() << "no fragmented frame";
+}
+
 TEST_F(RmhostCli, DecodeStatusesAndMessages) {
     const auto none = [](std::vector<uint8_t>&) {};
     const DecodeCase cases[] = {
@@ -195,6 +214,9 @@ TEST_F(RmhostCli, DecodeStatusesAndMessages) {
         {"cut inside a packet",
          [](std::vector<uint8_t>& b) { b.resize(b.size() * 2 / 3); },
          {"", "decode in.rm --codecs {codecs} --quiet", 2, "damage: 1 region(s)", "but the file ends first"}},
+        {"pieces contradicting", ContradictAPiece,
+         {"", "decode in.rm --codecs {codecs} --quiet", 2, "30 frames (29 assembled, 1 dropped), 29 pictures out",
+          "a fragment declares a frame of 0 bytes; the rest of it is dropped"}},
         {"one frame the codec refuses",
          [](std::vector<uint8_t>& b) { b[Find(b, "SVID", Find(b, "SVID") + 1)] = 'X'; },
          {"", "decode in.rm --codecs {codecs} --quiet", 2, "29 pictures out", "1 of 30 frames gave no picture"}},

@@ -103,8 +103,10 @@ protected:
 
     // Runs rmhost in the work folder; {codecs} and {videoonly} in the arguments name the codec
     // folders (both libraries; the video library alone).
-    ToolRun Run(std::string args) const { return Start(std::move(args)).Finish(); }
-    Started Start(std::string args) const {
+    ToolRun Run(std::string args, const char16_t* tool = u"rmhost.exe") const {
+        return Start(std::move(args), tool).Finish();
+    }
+    Started Start(std::string args, const char16_t* tool = u"rmhost.exe") const {
         const std::pair<const char*, std::u16string> folders[] = {{"{codecs}", codecs_.Path()},
                                                                   {"{videoonly}", videoOnly_.Path()}};
         for (const auto& [name, folder] : folders) {
@@ -112,7 +114,7 @@ protected:
                 args.replace(at, std::strlen(name), "\"" + std::string(folder.begin(), folder.end() - 1) + "\"");
             }
         }
-        return Started(PathOf(testenv::ExeFolder() + u"rmhost.exe").wstring(), Wide(args), work_);
+        return Started(PathOf(testenv::ExeFolder() + tool).wstring(), Wide(args), work_);
     }
 
     testenv::PrivateClassesRoot root_;
@@ -170,6 +172,32 @@ TEST_F(RmhostCli, CommandLine) {
     // A refused command line writes nothing.
     EXPECT_FALSE(fs::exists(work_ / L"p.png"));
     EXPECT_FALSE(fs::exists(work_ / L"o.bin"));
+}
+
+TEST_F(RmhostCli, RmwriteCommandLine) {
+    const CliCase cases[] = {
+        {"help", "--help", 0, "usage: rmwrite OUT.rm", ""},
+        {"short help", "x.rm -h", 0, "usage: rmwrite OUT.rm", ""},
+        {"version", "--version", 0, "rmwrite 1.", ""},
+        {"no file", "", 1, "", "rmwrite: rmwrite needs the file to write; see `rmwrite --help`\n"},
+        {"unknown option", "x.rm --loose 3", 1, "", "rmwrite: unknown option --loose; see `rmwrite --help`\n"},
+        {"missing value", "x.rm --frames", 1, "", "rmwrite: --frames needs a value; see `rmwrite --help`\n"},
+        {"number out of range", "x.rm --lose 1", 1, "", "--lose takes a whole number from 2 to 100000, not 1"},
+        {"negative number", "x.rm --frames -5", 1, "", "--frames takes a whole number from 1 to 100000, not -5"},
+        {"second file", "x.rm y.rm", 1, "", "unexpected argument y.rm"},
+        {"folder missing", "nofolder\\x.rm", 1, "", "rmwrite: cannot write nofolder\\x.rm: "},
+    };
+    for (const CliCase& c : cases) Check(c, Run(c.args, u"rmwrite.exe"));
+    EXPECT_FALSE(fs::exists(work_ / L"x.rm")) << "a refused command line writes nothing";
+    EXPECT_FALSE(fs::exists(work_ / L"--help"));
+
+    const CliCase toStdout{"file on stdout", "- --frames 3", 0, ".RMF", "rmwrite: -: "};
+    const ToolRun run = Run(toStdout.args, u"rmwrite.exe");
+    Check(toStdout, run);
+    rmwrite::SampleFileOptions three = options_;
+    three.frameCount = 3;
+    const std::vector<uint8_t> want = rmwrite::MakeSampleFile(three, nullptr);
+    EXPECT_EQ(run.out, std::string(want.begin(), want.end())) << "the file byte for byte, and nothing else";
 }
 
 // Statuses and messages of decodes, each on a copy of the sample file damaged as its row says.

@@ -213,6 +213,14 @@ size_t Find(const std::vector<uint8_t>& bytes, const char* text, size_t from = 0
 
 // The first video packet whose first piece is a fragment declares a frame of 0 bytes: damage met
 // only inside a video packet's pieces, the container itself intact.
+// Every packet `change` is true for, given its bytes.
+void ForEachPacket(std::vector<uint8_t>& bytes, const std::function<void(uint8_t* header, const rm::Packet&)>& change) {
+    const rm::RmFile file = rm::RmFile::Open(std::make_unique<rm::MemorySource>(bytes));
+    rm::PacketReader reader(file);
+    rm::Packet packet;
+    while (reader.Next(packet)) change(&bytes[size_t(packet.offset)], packet);
+}
+
 void ContradictAPiece(std::vector<uint8_t>& bytes) {
     const rm::RmFile file = rm::RmFile::Open(std::make_unique<rm::MemorySource>(bytes));
     rm::PacketReader reader(file);
@@ -248,6 +256,26 @@ TEST_F(RmhostCli, DecodeStatusesAndMessages) {
         {"one frame the codec refuses",
          [](std::vector<uint8_t>& b) { b[Find(b, "SVID", Find(b, "SVID") + 1)] = 'X'; },
          {"", "decode in.rm --codecs {codecs} --quiet", 2, "29 pictures out", "1 of 30 frames gave no picture"}},
+        {"a file that starts at 1 s: nothing to fill before it",
+         [](std::vector<uint8_t>& b) {
+             ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
+                 const uint32_t time = p.timeMs + 1000;
+                 for (int i = 0; i < 4; ++i) header[6 + i] = uint8_t(time >> (24 - 8 * i));
+             });
+         },
+         {"", "decode in.rm --codecs {codecs} --quiet", 0, "30 pictures out at 320x240, 10.000 fps, 1.000 s to 4.000 s",
+          ""}},
+        {"every audio frame refused (video decodes)",
+         [](std::vector<uint8_t>& b) {
+             ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
+                 if (p.streamNumber != 1) return;
+                 for (size_t i = 0; i + 1 < p.payloadSize; ++i) {
+                     if (header[12 + i] == 'S' && header[13 + i] == 'A') header[12 + i] = 'X';
+                 }
+             });
+         },
+         {"", "decode in.rm --codecs {codecs} --quiet", 1, "",
+          "stream 1 (COOK): all 258 packets went to the decoder and no PCM came out (DecodeSample answered"}},
         {"every frame refused (audio decodes)",
          [](std::vector<uint8_t>& b) {
              for (size_t at = Find(b, "SVID"); at < b.size(); at = Find(b, "SVID", at + 1)) b[at] = 'X';

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/codec_test_env.h"
+#include "tests/tools/rm_test_files.h"
 #include "tools/rm/rm_file.h"
 #include "tools/rmhost/decode.h"
 #include "tools/rmhost/decode_sinks.h"
@@ -26,17 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path PathOf(const std::u16string& text) { return fs::path(std::wstring(text.begin(), text.end())); }
-
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using rmtest::PathOf;
+using rmtest::ReadFile;
+using rmtest::WriteFile;
 
 uint32_t Little(const std::vector<uint8_t>& b, size_t at, int width) {
     uint32_t value = 0;

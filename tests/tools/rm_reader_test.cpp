@@ -295,6 +295,27 @@ TEST(RmReaderCorrupted, StreamHeadersBeyondTheDeclaredCountAreIgnoredWithANote) 
     EXPECT_EQ(pristine.FindStream(1), &pristine.Streams()[1]);
 }
 
+TEST(RmReaderCorrupted, ADamagedIndexChunkCostsOnlyItself) {
+    // The first INDX chunk declares more records than it holds; its size is intact, so the walk
+    // goes on to the second one.
+    const Sample sample;
+    std::vector<uint8_t> bytes = sample.bytes;
+    const rm::RmFile pristine = rmtest::OpenBytes(bytes);
+    std::vector<rm::Chunk> indexes;
+    for (const rm::Chunk& chunk : pristine.Chunks()) {
+        if (chunk.id == rm::kChunkIndx) indexes.push_back(chunk);
+    }
+    ASSERT_EQ(indexes.size(), 2u);
+    PutBig(bytes, size_t(indexes[0].offset) + 10, 0x10000, 4);
+    const rm::RmFile file = rmtest::OpenBytes(bytes);
+    ASSERT_EQ(file.TrailingDamage().size(), 1u);
+    EXPECT_EQ(file.TrailingDamage()[0].offset, indexes[0].offset);
+    EXPECT_EQ(file.TrailingDamage()[0].length, indexes[0].size);
+    EXPECT_NE(file.TrailingDamage()[0].reason.find("more than it holds"), std::string::npos);
+    ASSERT_EQ(file.Indices().size(), 1u);
+    EXPECT_EQ(file.Indices()[0].streamNumber, pristine.Indices()[1].streamNumber);
+}
+
 TEST(RmReaderCorrupted, DamagedHeadersAreRejectedWithAMessage) {
     const Sample sample;
     const rm::RmFile pristine = rmtest::OpenBytes(sample.bytes);

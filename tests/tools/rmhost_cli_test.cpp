@@ -14,6 +14,7 @@
 
 #include "codeclib/win32_handles.h"
 #include "tests/support/codec_test_env.h"
+#include "tests/tools/rm_test_files.h"
 #include "tools/rm/packet_reader.h"
 #include "tools/rm/rm_file.h"
 #include "tools/rmwrite/sample_file.h"
@@ -22,21 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path PathOf(const std::u16string& text) { return fs::path(std::wstring(text.begin(), text.end())); }
-
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using rmtest::PathOf;
+using rmtest::ReadFile;
+using rmtest::WriteFile;
 
 std::string ReadText(const fs::path& path) {
     const std::vector<uint8_t> bytes = ReadFile(path);
     return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 struct ToolRun {
@@ -347,6 +340,9 @@ TEST_F(RmhostCli, AnOldOutputStaysUntilARunFinishes) {
                           "", "--frame 99"};
     Check(refused, Run(refused.args));
     EXPECT_EQ(ReadFile(work_ / L"old.y4m"), old);
+    for (const auto& entry : fs::directory_iterator(work_)) {
+        EXPECT_NE(entry.path().extension(), L".part") << "a refused run removes its temporary files";
+    }
 
     // Interrupted while writing (a long file, killed once its output has begun).
     rmwrite::SampleFileOptions longer = options_;

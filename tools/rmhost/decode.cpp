@@ -115,13 +115,22 @@ Streams ChooseStreams(const rm::RmFile& file, const DecodeOptions& o) {
     return s;
 }
 
-// Open the decoders through the catalogue rows, with the stream formats a host declares. A stream
-// that cannot be opened is left out when the other one can be decoded and its own output was
-// not asked for; otherwise every stream that cannot be opened is named at once.
+// Open the decoders through the catalogue rows, with the stream formats a host declares. With an
+// output asked for, only the streams of the outputs are chosen, so a stream that cannot be opened
+// is then one whose output was asked for: every such stream is named at once. Without outputs,
+// a stream that cannot be opened is left out when the other one can be decoded.
 void OpenDecoders(Streams& s, const PluginLibrary& plugin, const DecodeOptions& o, std::FILE* messages,
                   DecodeSummary& summary) {
     std::vector<std::string> failures;
-    bool askedStreamFailed = false;
+    const auto open = [&](StreamSession& session, uint32_t fourcc, int32_t kind, bool& decoded) {
+        try {
+            OpenStream(session, plugin, fourcc, kind);
+            decoded = true;
+        } catch (const HostError& error) {
+            failures.push_back(error.what());
+            session = StreamSession{};
+        }
+    };
     if (s.video.stream != nullptr) {
         s.video.format.width = s.videoHeader->width;
         s.video.format.height = s.videoHeader->height;
@@ -129,30 +138,16 @@ void OpenDecoders(Streams& s, const PluginLibrary& plugin, const DecodeOptions& 
         summary.width = s.videoHeader->width;
         summary.height = s.videoHeader->height;
         summary.frameRate = StreamFrameRate(s.videoHeader->frameRate);
-        try {
-            OpenStream(s.video, plugin, s.videoHeader->codecFourcc, kKindVideo);
-            summary.decodedVideo = true;
-        } catch (const HostError& error) {
-            failures.push_back(error.what());
-            askedStreamFailed = askedStreamFailed || VideoAsked(o);
-            s.video = StreamSession{};
-        }
+        open(s.video, s.videoHeader->codecFourcc, kKindVideo, summary.decodedVideo);
     }
     if (s.audio.stream != nullptr) {
         s.audio.format.sampleRate = int32_t(s.audioHeader->sampleRate);
         s.audio.format.channels = s.audioHeader->channels;
         s.audio.format.bitsPerSample = s.audioHeader->sampleSize;
-        try {
-            OpenStream(s.audio, plugin, s.audioHeader->codecFourcc, kKindAudio);
-            summary.decodedAudio = true;
-        } catch (const HostError& error) {
-            failures.push_back(error.what());
-            askedStreamFailed = askedStreamFailed || AudioAsked(o);
-            s.audio = StreamSession{};
-        }
+        open(s.audio, s.audioHeader->codecFourcc, kKindAudio, summary.decodedAudio);
     }
     if (failures.empty()) return;
-    if (askedStreamFailed || (!summary.decodedVideo && !summary.decodedAudio)) {
+    if (VideoAsked(o) || AudioAsked(o) || (!summary.decodedVideo && !summary.decodedAudio)) {
         std::string text;
         for (const std::string& failure : failures) text += (text.empty() ? "" : "\nrmhost: ") + Name(o) + ": " + failure;
         throw HostError(text);

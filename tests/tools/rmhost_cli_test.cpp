@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "codeclib/win32_handles.h"
+#include "tools/win32/win32_handles.h"
 #include "tests/support/codec_test_env.h"
 #include "tests/tools/rm_test_files.h"
 #include "tools/rm/packet_reader.h"
@@ -130,7 +130,9 @@ void Check(const CliCase& c, const ToolRun& run) {
     EXPECT_EQ(run.status, c.status) << "stdout:\n" << run.out << "stderr:\n" << run.err;
     EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
-    if (std::string(c.out).empty()) EXPECT_EQ(run.out, "");
+    if (std::string(c.out).empty()) {
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST_F(RmhostCli, CommandLine) {

@@ -1,7 +1,7 @@
 // One picture as a PNG, converted from studio-range 4:2:0 (BT.601) to RGB.
 #pragma once
 
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 #include "tools/rmhost/output_file.h"
 
 namespace rmhost {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 #include "tools/rmhost/output_file.h"
 
 namespace rmhost {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 #include "tools/rmhost/output_file.h"
 
 namespace rmhost {

@@ -4,6 +4,7 @@
 
 #include "opencodecs/audio/aac_access_units.h"
 #include "opencodecs/audio/pcm_writer.h"
+#include "opencodecs/audio/word_swap.h"
 #include "opencodecs/common/avcodec_setup.h"
 #include "opencodecs/common/codec_status.h"
 #include "plugin/fourcc.h"
@@ -86,14 +87,7 @@ int32_t RaCodec::Decode(const uint8_t* frame, int32_t length, uint8_t* pcm, int3
 bool RaCodec::DecodePacket(const uint8_t* bytes, size_t size, uint8_t* pcm, size_t capacity, size_t& written) {
     if (!bytes_.Start(size)) return false;
     bytes_.Write(0, bytes, size);
-    if (setup_.swapWords) {
-        uint8_t* data = bytes_.Data();
-        for (size_t i = 0; i + 1 < size; i += 2) {
-            const uint8_t first = data[i];
-            data[i] = data[i + 1];
-            data[i + 1] = first;
-        }
-    }
+    if (setup_.swapWords) SwapWordBytes(bytes_.Data(), size);
     packet_->data = bytes_.Data();
     packet_->size = int(size);
     const int sent = avcodec_send_packet(context_.get(), packet_.get());

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tests/support/guarded_bytes.h"
 #include "video/video_codec_api.h"
 
 namespace opencodectest {
@@ -113,12 +114,13 @@ void ExerciseAudio(HMODULE library, const AudioStream& stream, int packets, uint
     std::vector<uint8_t> pcm(size_t(capacity) + kSentinelBytes);
     for (int i = 0; i < packets; ++i) {
         const size_t length = stream.codedFrameSize != 0 ? stream.codedFrameSize : 1 + random.Next() % 1500;
-        const std::vector<uint8_t> frame = random.Bytes(length);
+        const std::vector<uint8_t> bytes = random.Bytes(length);
+        const GuardedBytes frame(bytes.data(), bytes.size());  // reading past it faults
         // Every other call offers only a little room, as a host might.
         const int32_t room = i % 2 == 0 ? capacity : int32_t(random.Next() % 4096);
         std::memset(pcm.data(), kSentinel, pcm.size());
         int32_t pcmLength = room;
-        const int32_t status = decode(instance, frame.data(), int32_t(frame.size()), pcm.data(), &pcmLength,
+        const int32_t status = decode(instance, frame.data(), int32_t(bytes.size()), pcm.data(), &pcmLength,
                                       kDecodeFlagValue);
         if (pcmLength < 0 || pcmLength > room) findings.Add("RADecode reported more PCM than the room given");
         if (!SentinelIntact(pcm, size_t(room))) findings.Add("RADecode wrote beyond the room given");
@@ -161,14 +163,17 @@ void ExerciseVideo(HMODULE library, const VideoStream& stream, int packets, uint
     for (int i = 0; i < packets; ++i) {
         const uint32_t segments = 1 + random.Next() % 3;
         std::vector<uint8_t> table(8 * segments, 0);
-        const std::vector<uint8_t> payload = random.Bytes(8 + random.Next() % 600);
+        const std::vector<uint8_t> bytes = random.Bytes(8 + random.Next() % 600);
         for (uint32_t s = 0; s < segments; ++s) {
             table[8 * s] = 1;
-            const uint32_t offset = s * uint32_t(payload.size()) / segments;
+            const uint32_t offset = s * uint32_t(bytes.size()) / segments;
             std::memcpy(&table[8 * s + 4], &offset, 4);
         }
+        // Reading past the payload or the table faults.
+        const GuardedBytes payload(bytes.data(), bytes.size());
+        const GuardedBytes guardedTable(table.data(), table.size());
         std::memset(picture.data(), kSentinel, picture.size());
-        const TransformInput input = {uint32_t(payload.size()), 0, segments - 1, table.data(), 0, uint32_t(40 * i)};
+        const TransformInput input = {uint32_t(bytes.size()), 0, segments - 1, guardedTable.data(), 0, uint32_t(40 * i)};
         TransformOutput output{};
         const int32_t status = transform(payload.data(), picture.data(), &input, &output, instance);
         if (!SentinelIntact(picture, frameBytes)) findings.Add("Transform wrote beyond the frame buffer");

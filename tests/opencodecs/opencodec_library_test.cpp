@@ -5,10 +5,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/opencodecs/opencodec_exercise.h"
+#include "tests/opencodecs/opencodec_fixtures.h"
+#include "tests/support/guarded_bytes.h"
 #include "video/video_codec_api.h"
 
 namespace opencodectest {
@@ -100,6 +104,123 @@ TEST(OpenCodecLibraries, AudioHandlesAreCheckedBeforeUse) {
     EXPECT_EQ(pcmLength, 0);
     EXPECT_GE(close(instance), 0);
     EXPECT_LT(close(instance), 0);
+}
+
+// The whole video path: the segment table put back in front of the payload, the picture written
+// in the plug-in's layout at the decoded size, the packet's time carried to the picture.
+TEST(OpenCodecLibraries, VideoDecodesARealPicture) {
+    Library library(L"drvc.dll");
+    const auto init = Export<VideoInitFn>(library, "RV20toYUV420Init");
+    const auto transform = Export<VideoTransformFn>(library, "RV20toYUV420Transform");
+    const auto release = Export<VideoFreeFn>(library, "RV20toYUV420Free");
+    ASSERT_TRUE(init && transform && release);
+    VideoInitRecord record{kVideoInitRecordType, 32, 32, 0, 0, 0, kVideoInitOutputType, 0x10000000};
+    void* instance = nullptr;
+    ASSERT_GE(init(&record, &instance), 0);
+    const std::vector<uint8_t>& coded = Rv10Picture();
+    const GuardedBytes payload(coded.data(), coded.size());
+    const uint8_t table[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    const GuardedBytes segments(table, sizeof(table));
+    // Decoded twice into buffers of different fill: every byte of the picture is written (the
+    // two agree), none behind it (the fills stay).
+    std::vector<uint8_t> pictures[2];
+    for (uint8_t fill : {uint8_t(0x00), uint8_t(0xFF)}) {
+        std::vector<uint8_t>& picture = pictures[fill & 1];
+        picture.assign(2 * 32 * 32, fill);
+        const TransformInput input = {uint32_t(coded.size()), 0, 0, segments.data(), 0, 1234};
+        TransformOutput output{};
+        ASSERT_GE(transform(payload.data(), picture.data(), &input, &output, instance), 0);
+        EXPECT_EQ(output.pictureFlags & kPictureProduced, kPictureProduced);
+        EXPECT_EQ(output.timeMs, 1234u);
+        EXPECT_EQ(output.decodedWidth, 32u);
+        EXPECT_EQ(output.decodedHeight, 32u);
+        EXPECT_TRUE(std::all_of(picture.begin() + 32 * 32 * 3 / 2, picture.end(), [&](uint8_t v) { return v == fill; }));
+    }
+    const size_t pictureBytes = 32 * 32 * 3 / 2;
+    EXPECT_TRUE(std::equal(pictures[0].begin(), pictures[0].begin() + pictureBytes, pictures[1].begin()));
+    // The test pattern's bars: bright and dark luma in the top row.
+    const auto row = std::minmax_element(pictures[0].begin(), pictures[0].begin() + 32);
+    EXPECT_GT(*row.second - *row.first, 100);
+
+    // The same frame with its table count claiming two slices is still decoded or refused,
+    // never read beyond the table.
+    const TransformInput twoSlices = {uint32_t(coded.size()), 0, 0, segments.data(), 0, 1274};
+    TransformOutput second{};
+    transform(payload.data(), pictures[0].data(), &twoSlices, &second, instance);
+    release(instance);
+}
+
+struct AudioCall {
+    int32_t status;
+    int32_t pcmLength;
+};
+
+AudioCall DecodeOnce(const Library& library, const AudioInitRecord& record, const std::vector<uint8_t>& frame,
+                     int32_t room) {
+    const auto open = Export<RAOpenCodecFn>(library, "RAOpenCodec");
+    const auto init = Export<RAInitDecoderFn>(library, "RAInitDecoder");
+    const auto decode = Export<RADecodeFn>(library, "RADecode");
+    const auto freeDecoder = Export<RAFreeDecoderFn>(library, "RAFreeDecoder");
+    const auto close = Export<RACloseCodecFn>(library, "RACloseCodec");
+    void* instance = nullptr;
+    if (!open || !init || !decode || !freeDecoder || !close || open(&instance) < 0) return {-1, -1};
+    AudioCall call{-1, -1};
+    if (init(instance, &record) >= 0) {
+        const GuardedBytes bytes(frame.data(), frame.size());
+        std::vector<uint8_t> pcm(size_t(room) + 64, 0xE7);
+        call.pcmLength = room;
+        call.status = decode(instance, bytes.data(), int32_t(frame.size()), pcm.data(), &call.pcmLength, -1);
+        if (!std::all_of(pcm.begin() + room, pcm.end(), [](uint8_t v) { return v == 0xE7; })) call.pcmLength = -2;
+    }
+    freeDecoder(instance);
+    close(instance);
+    return call;
+}
+
+// codecData (null for none) must outlive the record.
+AudioInitRecord StereoRecord(uint32_t rate, uint32_t codedFrameSize, const std::vector<uint8_t>* codecData) {
+    AudioInitRecord record{};
+    record.sampleRate = rate;
+    record.bitsPerSample = 16;
+    record.channels = 2;
+    record.fixedHundred = kInitRecordFixedValue;
+    record.codedFrameSize = codedFrameSize;
+    record.codecDataLength = codecData != nullptr ? uint32_t(codecData->size()) : 0;
+    record.codecData = codecData != nullptr ? codecData->data() : nullptr;
+    return record;
+}
+
+// DNET frames arrive with the bytes of every word swapped.
+TEST(OpenCodecLibraries, DnetDecodesSwappedFrames) {
+    Library library(L"DNET.dll");
+    std::vector<uint8_t> swapped = Ac3Frame();
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    const AudioInitRecord record = StereoRecord(48000, uint32_t(swapped.size()), nullptr);
+    const AudioCall decoded = DecodeOnce(library, record, swapped, 192000);
+    EXPECT_GE(decoded.status, 0);
+    EXPECT_EQ(decoded.pcmLength, 1536 * 2 * 2);
+    // A frame without a sync word is refused with no PCM.
+    const AudioCall silence = DecodeOnce(library, record, std::vector<uint8_t>(swapped.size(), 0), 192000);
+    EXPECT_LT(silence.status, 0);
+    EXPECT_EQ(silence.pcmLength, 0);
+}
+
+// AAC packets open with their access-unit sizes; the PCM never exceeds the room given.
+TEST(OpenCodecLibraries, AacSplitsAccessUnitsWithinTheRoomGiven) {
+    Library library(L"RAAC.dll");
+    const std::vector<uint8_t>& unit = AacAccessUnit();
+    std::vector<uint8_t> packet = {0x00, 0x10, uint8_t(unit.size() >> 8), uint8_t(unit.size())};
+    packet.insert(packet.end(), unit.begin(), unit.end());
+    const std::vector<uint8_t> config = {2, 0x12, 0x10};
+    const AudioInitRecord record = StereoRecord(44100, 0, &config);
+    const AudioCall whole = DecodeOnce(library, record, packet, 176400);
+    EXPECT_GE(whole.status, 0);
+    EXPECT_EQ(whole.pcmLength, 1024 * 2 * 2);
+    const AudioCall cut = DecodeOnce(library, record, packet, 102);
+    EXPECT_GE(cut.status, 0);
+    EXPECT_EQ(cut.pcmLength, 100);  // whole sample frames only
+    const AudioCall bare = DecodeOnce(library, record, unit, 176400);
+    EXPECT_EQ(bare.pcmLength, 0);
 }
 
 // Hosts create decoders on several threads at once; libavcodec's table set-up runs once.

@@ -59,7 +59,8 @@ const std::vector<AudioStream>& AudioStreams() {
     static const std::vector<AudioStream> streams = {
         {L"14_4.dll", 8000, 1, 0, 20, {}, 0},
         {L"28_8.dll", 8000, 1, 38, 38, {}, 0},
-        {L"ATRC.dll", 44100, 2, 384, 384, atrac, 0},
+        // Frames that are not a whole number of sub-packets: the rest is never read.
+        {L"ATRC.dll", 44100, 2, 200, 384, atrac, 0},
         {L"COOK.dll", 22050, 2, 64, 128, cook, 0},
         {L"DNET.dll", 48000, 2, 0, 1536, {}, 0},
         {L"SIPR.dll", 8000, 1, 0, 232, {}, 1},

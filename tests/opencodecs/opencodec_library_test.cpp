@@ -150,6 +150,41 @@ TEST(OpenCodecLibraries, VideoDecodesARealPicture) {
     release(instance);
 }
 
+// An RV40 key frame carries its own picture size; one of 160 x 120 in a stream announced at
+// 32 x 32 would not fit the frame buffer the plug-in sized: nothing is written beyond it.
+TEST(OpenCodecLibraries, VideoNeverWritesBeyondTheAnnouncedPicture) {
+    Library library(L"drvc.dll");
+    const auto init = Export<VideoInitFn>(library, "RV40toYUV420Init");
+    const auto message = Export<VideoCustomMessageFn>(library, "RV40toYUV420CustomMessage");
+    const auto transform = Export<VideoTransformFn>(library, "RV40toYUV420Transform");
+    const auto release = Export<VideoFreeFn>(library, "RV40toYUV420Free");
+    ASSERT_TRUE(init && message && transform && release);
+    VideoInitRecord record{kVideoInitRecordType, 32, 32, 0, 0, 0, kVideoInitOutputType, 0x40000000};
+    void* instance = nullptr;
+    ASSERT_GE(init(&record, &instance), 0);
+    // Slice header: key frame, quantiser 10, size codes 0 and 0 (160 x 120), first macroblock 0.
+    std::vector<uint8_t> frame = {0x0A, 0x00, 0x00, 0x00, 0x00};
+    for (int i = 0; i < 400; ++i) frame.push_back(uint8_t(i * 37 + 11));
+    const uint8_t table[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    const size_t frameBytes = 2 * 32 * 32;
+    for (int packet = 0; packet < 4; ++packet) {
+        std::vector<uint8_t> picture(frameBytes + 160 * 120 * 2, 0xE7);
+        const TransformInput input = {uint32_t(frame.size()), 0, 0, table, 0, uint32_t(40 * packet)};
+        TransformOutput output{};
+        const int32_t status = transform(frame.data(), picture.data(), &input, &output, instance);
+        if (status >= 0 && (output.pictureFlags & kPictureProduced) != 0) {
+            EXPECT_LE(output.decodedWidth * output.decodedHeight, 32u * 32u);
+        }
+        EXPECT_TRUE(std::all_of(picture.begin() + frameBytes, picture.end(), [](uint8_t v) { return v == 0xE7; }))
+            << "written beyond the frame buffer at packet " << packet;
+    }
+    // Once the decoder is open, new picture sizes come too late.
+    const uint32_t sizes[] = {32, 32, 16, 16};
+    const SizeListMessage list = {kSizeListMessageId, 2, const_cast<uint32_t*>(sizes)};
+    EXPECT_LT(message(&list, instance), 0);
+    release(instance);
+}
+
 struct AudioCall {
     int32_t status;
     int32_t pcmLength;

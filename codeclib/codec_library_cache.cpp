@@ -102,16 +102,6 @@ CodecLibraryCache& TheCodecLibraryCache() { return processCache; }
 
 platform::LockWord& CodecLibraryCacheLock() { return cacheLock; }
 
-platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName) {
-    platform::ScopedLock lock(cacheLock);
-    return processCache.Find(preferredName, legacyName);
-}
-
-platform::Module AddCodecLibrary(const CodecPath& path, platform::Module module) {
-    platform::ScopedLock lock(cacheLock);
-    return KeepLoadedLibrary(processCache, path, module);
-}
-
 void ReleaseCodecLibrary(platform::Module module) {
     platform::ScopedLock lock(cacheLock);
     processCache.Release(module);

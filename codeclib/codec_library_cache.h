@@ -89,10 +89,6 @@ private:
 
 // The one cache of the process, and the operations on it. Each takes the cache's lock.
 CodecLibraryCache& TheCodecLibraryCache();
-platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName);
-// Records a load the search has just made. When no entry can be stored the load is undone, so
-// that nothing stays loaded that no entry holds, and none is given; else the module.
-platform::Module AddCodecLibrary(const CodecPath& path, platform::Module module);
 void ClearCodecLibraryCache();
 
 // The cache's lock, for LoadCodecLibrary, which holds it across its lookup, search and
@@ -100,5 +96,7 @@ void ClearCodecLibraryCache();
 // KeepLoadedLibrary for the insertion).
 platform::LockWord& CodecLibraryCacheLock();
 
-// AddCodecLibrary's work without the lock: stores the entry or undoes the load.
+// Records a load the search has just made, under the lock the caller holds. When no entry can
+// be stored the load is undone, so that nothing stays loaded that no entry holds, and none is
+// given; else the module.
 platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, const CodecPath& path, platform::Module module);

@@ -163,11 +163,23 @@ TEST(CandidateList, OnlyTheCommonFolder) {
     }
 }
 
+// A bare-name candidate is the file name alone, which the loader looks for by itself; every
+// other candidate carries its folder's drive or server.
 TEST(CandidateName, BareMeansNoFolderPart) {
-    EXPECT_TRUE(IsBareName(u"drvc.dll"));
-    EXPECT_FALSE(IsBareName(u"C:\\x\\drvc.dll"));
-    EXPECT_FALSE(IsBareName(u"x/drvc.dll"));
-    EXPECT_FALSE(IsBareName(u"C:drvc.dll"));
+    CodecFolders folders;
+    folders.helix = CodecPath(u"C:\\h\\");
+    folders.realNetworks = CodecPath(u"\\\\server\\r/");
+    folders.common = CodecPath(u"D:\\c\\");
+    const CandidateList list = BuildCandidateList(folders, u"drvc.dll", u"drv43260.dll");
+    ASSERT_EQ(list.size(), CandidateList::kMaxCandidates);
+    for (const CodecCandidate& candidate : list) {
+        const std::u16string path = Text(candidate.path);
+        const bool folderPart = path.find_first_of(u"\\/:") != std::u16string::npos;
+        EXPECT_EQ(candidate.source == CandidateSource::BareName, !folderPart) << std::string(path.begin(), path.end());
+        if (!folderPart) {
+            EXPECT_EQ(path, candidate.legacyName ? u"drv43260.dll" : u"drvc.dll");
+        }
+    }
 }
 
 }  // namespace

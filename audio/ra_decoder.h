@@ -35,6 +35,10 @@ private:
     void TakeCodecFolder();
     void SetAccessPath() const;
     bool AllocateBuffers(int32_t capacity);
+    bool ReordersSubPackets() const;
+    // Room for `needed` bytes of a header stream's assembly buffer; false when it cannot be had
+    // (the buffer and its contents stay as they were).
+    bool GrowAssembly(int64_t needed);
     // The PCM buffer's size, which Open made from a positive 32-bit capacity (0 without one).
     int32_t PcmCapacity() const { return int32_t(pcmBuffer.size()); }
     void FreeCodecInstance();
@@ -51,7 +55,7 @@ private:
     AudioStreamHeader header{};  // the fields of the converted header copy; zero without a header
     int32_t superBlockSize = 0;
     SizedBytes pcmBuffer;  // its size is the capacity the codec is given, at most INT32_MAX
-    SizedBytes assemblyBuffer;
+    SizedBytes assemblyBuffer;  // for header streams it grows with the rows, up to 2 x superBlockSize
     int32_t assemblyFill = 0;
     int64_t runningTime = 0;
     int64_t expectedTime = -1;

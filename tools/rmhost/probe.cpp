@@ -190,7 +190,7 @@ void PrintProbe(const ProbeReport& r, std::FILE* out) {
                      "  or beside the host's executable (bare names are looked for in the application folder %s\n"
                      "  and the system folder %s only).\n",
                      FourccName(r.fourcc).c_str(), Utf8(r.preferredName).c_str(), Utf8(r.legacyName).c_str(),
-                     folderText(r.folders.common, "Program Files\\Common Files\\Real\\Codecs\\").c_str(),
+                     folderText(r.folders.common, Utf8(kCommonCodecsFolder).c_str()).c_str(),
                      Utf8(r.applicationFolder).c_str(), Utf8(r.systemFolder).c_str());
         return;
     }

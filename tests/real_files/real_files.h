@@ -1,0 +1,71 @@
+// The files Debian's ffmpeg writes for these tests (make_fixtures.sh), with ffmpeg's own decode
+// of each beside it, and what a decode through the plug-in and the open codec libraries gives,
+// set against that reference picture for picture and sample for sample.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/rmhost/decode.h"
+
+namespace realfiles {
+
+struct RealFile {
+    const char* name;    // NAME.rm, with NAME.yuv and / or NAME.pcm beside it
+    bool video, audio;
+    bool floatAudio;     // the decoder works in floating point: the last rounding may differ by one
+};
+
+inline constexpr RealFile kRealFiles[] = {
+    {"rv10_176x144", true, false, false},      {"rv10_352x288", true, false, false},
+    {"rv20_176x144", true, false, false},      {"rv20_176x144_low", true, false, false},
+    {"rv20_320x240", true, false, false},      {"rv20_640x480", true, false, false},
+    {"rv20_720x480", true, false, false},      {"ac3_48k_stereo", false, true, true},
+    {"ac3_48k_5.1", false, true, true},        {"ac3_32k_stereo", false, true, true},
+    {"ac3_32k_5.1", false, true, true},        {"aac_44k_stereo", false, true, true},
+    {"aac_48k_mono", false, true, true},       {"ra144_8k", false, true, false},
+};
+
+// The file's name as a test name (letters, digits and underscores).
+std::string CaseName(const RealFile& file);
+
+// Where the fixtures and the open codec libraries are, seen from the test program's folder.
+std::filesystem::path FixturePath(const RealFile& file, const char* extension);
+std::filesystem::path OpenCodecsFolder();
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// A decode of `input` through rmhost's decode (the plug-in beside the test program, the open
+// codec libraries as its codec folder) into Y4M and WAV files in `work`.
+struct Decoded {
+    rmhost::DecodeSummary summary;
+    bool refused = false;  // rmhost gave up on the file (its message in `message`)
+    std::string message;
+    std::vector<uint8_t> pictures;  // the Y4M's pictures back to back, frame markers removed
+    size_t pictureBytes = 0;        // one picture's bytes at the declared size
+    std::vector<int16_t> samples;   // the WAV's samples, interleaved
+    uint16_t channels = 0;
+    uint32_t sampleRate = 0;
+};
+
+Decoded DecodeThroughPlugin(const std::filesystem::path& input, const std::filesystem::path& work);
+
+// How far a decode agrees with the reference over their common length.
+struct Agreement {
+    uint64_t compared = 0;  // pictures or samples, as many as both have
+    uint64_t equal = 0;
+    uint64_t offByOne = 0;  // samples one level apart
+    uint64_t firstDifference = UINT64_MAX;  // index of the first unit that is neither
+};
+
+Agreement ComparePictures(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& reference,
+                          size_t pictureBytes, uint64_t limit = UINT64_MAX);
+Agreement CompareSamples(const std::vector<int16_t>& decoded, const std::vector<int16_t>& reference,
+                         uint64_t limit = UINT64_MAX);
+
+std::vector<int16_t> ReadPcm(const std::filesystem::path& path);
+
+}  // namespace realfiles

@@ -30,14 +30,18 @@ echo "== the outputs"
 echo "  $out/sample.y4m   (30 pictures, 320x240, 10 fps; pictures 10-19 were coded at 160x120 and rescaled)"
 echo "  $out/sample.wav   (440 Hz tone, 22050 Hz mono, de-interleaved by the plug-in)"
 echo "  $out/frame12.png  (picture 12)"
-echo "== writing a real file with ffmpeg (RealVideo 2.0 test pattern, AC-3 tone)"
-ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 \
-    -f lavfi -i sine=frequency=440:sample_rate=48000 -t 4 -c:v rv20 -b:v 400k -c:a ac3 -ac 2 "$out/real.rm"
-echo "== decoding it through the plug-in and the open codec libraries"
-rmhost decode "$(win "$out/real.rm")" --audio "$(win "$out/real.wav")" --png "$(win "$out/real_frame50.png")" \
-    --frame 50 --codecs "$(win "$build/codecs")"
-echo "  $out/real_frame50.png  (picture 50 of the RealVideo 2.0 stream, as the open library decoded it)"
-echo "  $out/real.wav          (the AC-3 tone, 48000 Hz stereo)"
+if [ -f "$build/codecs/drv2.dll" ]; then
+    echo "== writing a real file with ffmpeg (RealVideo 2.0 test pattern, AC-3 tone)"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 \
+        -f lavfi -i sine=frequency=440:sample_rate=48000 -t 4 -c:v rv20 -b:v 400k -c:a ac3 -ac 2 "$out/real.rm"
+    echo "== decoding it through the plug-in and the open codec libraries"
+    rmhost decode "$(win "$out/real.rm")" --audio "$(win "$out/real.wav")" --png "$(win "$out/real_frame50.png")" \
+        --frame 50 --codecs "$(win "$build/codecs")"
+    echo "  $out/real_frame50.png  (picture 50 of the RealVideo 2.0 stream, as the open library decoded it)"
+    echo "  $out/real.wav          (the AC-3 tone, 48000 Hz stereo)"
+else
+    echo "== no open codec libraries in $build/codecs: the real file is left out"
+fi
 echo "== the catalogue"
 rmhost list "$(win "$build/bin/rmvbdec.dll")"
 echo "== where the codec libraries are found (with the demo's codec folder)"

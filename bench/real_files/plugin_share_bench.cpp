@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "bench/bench_stats.h"
+#include "codeclib/codec_exports.h"
+#include "codeclib/platform.h"
 #include "codeclib/win32_handles.h"
 #include "plugin/fourcc.h"
 #include "tools/rm/packet_reader.h"
@@ -92,14 +94,12 @@ double Direct(const VideoStream& v, const fs::path& library, uint32_t& pictures)
     const Clock::time_point start = Clock::now();
     win32::UniqueLibrary module(LoadLibraryW(library.c_str()));
     if (!module) throw rmhost::HostError("cannot load " + library.u8string());
-    auto find = [&](VideoExport e) {
-        FARPROC p = GetProcAddress(module.get(), kVideoCodecExports[e].firstName);
-        return p != nullptr ? p : GetProcAddress(module.get(), kVideoCodecExports[e].secondName);
-    };
-    const auto init = reinterpret_cast<VideoInitFn>(find(kVideoInit));
-    const auto transform = reinterpret_cast<VideoTransformFn>(find(kVideoTransform));
-    const auto release = reinterpret_cast<VideoFreeFn>(find(kVideoFree));
-    if (init == nullptr || transform == nullptr || release == nullptr) throw rmhost::HostError("entry points missing");
+    ResolvedExport resolved[kVideoExportCount];
+    ResolveExports(reinterpret_cast<platform::Module>(module.get()), kVideoCodecExports, kVideoExportCount, resolved);
+    if (!ExportsComplete(kVideoCodecExports, kVideoExportCount, resolved)) throw rmhost::HostError("entry points missing");
+    const auto init = reinterpret_cast<VideoInitFn>(resolved[kVideoInit].address);
+    const auto transform = reinterpret_cast<VideoTransformFn>(resolved[kVideoTransform].address);
+    const auto release = reinterpret_cast<VideoFreeFn>(resolved[kVideoFree].address);
     const VideoHeaderCopy copy = MakeVideoHeaderCopy(v.header.data(), int32_t(v.header.size()));
     const VideoInitRecord record = BuildVideoInitRecord(ReadVideoStreamHeader(copy));
     void* instance = nullptr;

@@ -12,6 +12,7 @@
 #include "tests/support/process_resources.h"
 #include "tools/rm/packet_reader.h"
 #include "tools/rm/rm_file.h"
+#include "tools/rm/stream_headers.h"
 
 namespace {
 
@@ -23,21 +24,33 @@ constexpr int kFlippedCopies = 14;
 constexpr int kCutCopies = 8;
 constexpr uint64_t kMemoryGrowthLimit = 16u << 20;
 
-// The end (file offset) of every intact packet of the file, per kind of stream, in file order.
-struct PacketEnds {
+// Where each unit a decoder takes whole ends in the file: per video frame (ffmpeg's files and
+// rmwrite's carry one per packet) and per audio super-block (its last row; one row where the
+// stream is not interleaved).
+struct UnitEnds {
     std::vector<uint64_t> video, audio;
 };
 
-PacketEnds ReadPacketEnds(const fs::path& path) {
+UnitEnds ReadUnitEnds(const fs::path& path) {
     const rm::RmFile file = rm::RmFile::OpenPath(path);
-    PacketEnds ends;
+    UnitEnds ends;
+    uint32_t rows = 1, row = 0;
+    for (const rm::MediaProperties& stream : file.Streams()) {
+        if (rm::KindOf(stream) != rm::StreamKind::Audio) continue;
+        const rm::AudioHeader header = rm::ParseAudioHeader(rm::CodecHeaderOf(stream));
+        if (!header.IsAacFamily() && header.IsInterleaved()) rows = header.subPacketH;
+    }
     rm::PacketReader reader(file);
     rm::Packet packet;
     while (reader.Next(packet)) {
         const uint64_t end = packet.offset + (packet.version == 0 ? 12 : 13) + packet.payloadSize;
         for (const rm::MediaProperties& stream : file.Streams()) {
             if (stream.streamNumber != packet.streamNumber) continue;
-            (stream.mime.find("video") != std::string::npos ? ends.video : ends.audio).push_back(end);
+            if (rm::KindOf(stream) == rm::StreamKind::Video) {
+                ends.video.push_back(end);
+            } else if (++row % rows == 0) {
+                ends.audio.push_back(end);
+            }
         }
     }
     return ends;
@@ -69,14 +82,14 @@ TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
     const fs::path original = realfiles::FixturePath(file, ".rm");
     const std::vector<uint8_t> bytes = realfiles::ReadBytes(original);
     ASSERT_FALSE(bytes.empty());
-    const PacketEnds ends = ReadPacketEnds(original);
+    const UnitEnds ends = ReadUnitEnds(original);
     const std::vector<uint8_t> pictures =
         file.video ? realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv")) : std::vector<uint8_t>{};
     const std::vector<int16_t> samples =
         file.audio ? realfiles::ReadPcm(realfiles::FixturePath(file, ".pcm")) : std::vector<int16_t>{};
-    // ffmpeg writes one whole frame per packet: a picture, or a fixed number of samples, each.
-    ASSERT_TRUE(ends.audio.empty() || samples.size() % ends.audio.size() == 0);
-    const uint64_t samplesPerPacket = ends.audio.empty() ? 0 : samples.size() / ends.audio.size();
+    // Audio units hold about the same number of samples each; a decoder may keep back a frame or
+    // two at the start, so the part checked stops one unit short of the damaged one.
+    const uint64_t samplesPerUnit = ends.audio.empty() ? 0 : samples.size() / ends.audio.size();
 
     testenv::TempFolder work;
     const std::u16string folder = work.Path();
@@ -125,7 +138,8 @@ TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
             EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
         }
         if (file.audio) {
-            const uint64_t intactSamples = EndingBefore(ends.audio, firstDamage) * samplesPerPacket;
+            const uint64_t intactUnits = EndingBefore(ends.audio, firstDamage);
+            const uint64_t intactSamples = intactUnits == 0 ? 0 : (intactUnits - 1) * samplesPerUnit;
             const realfiles::Agreement a = realfiles::CompareSamples(d.samples, samples, intactSamples);
             EXPECT_EQ(a.compared, intactSamples) << "samples before the damage missing";
             EXPECT_EQ(a.firstDifference, UINT64_MAX) << "first sample more than one level off";

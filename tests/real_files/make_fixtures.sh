@@ -3,11 +3,15 @@
 # its muxer writes (RealVideo 1.0 and 2.0 at several sizes and bit rates, AC-3, AAC, RealAudio
 # 14.4), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
 # planar 4:2:0, no frame dropped or repeated) and NAME.pcm (16-bit little-endian, interleaved).
-# Usage: make_fixtures.sh OUT
+# With the command that runs rmwrite, also rmwrite's files of the kinds ffmpeg cannot write
+# (kind_NAME.rm), with their reference decodes and what ffmpeg's demuxer makes of their streams
+# (kind_NAME.probe: decoder, size, rate, channels, extradata in hex).
+# Usage: make_fixtures.sh OUT [RMWRITE COMMAND...]
 set -euo pipefail
 out="$1"
+shift
 mkdir -p "$out"
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 "$@"; }
+ff() { ffmpeg -nostdin -hide_banner -loglevel fatal -y -threads 1 "$@"; }
 
 # NAME SIZE RATE CODEC BITRATE
 video() {
@@ -44,6 +48,20 @@ header=$(LC_ALL=C grep -obUaP '\.ra\xfd' "$out/ra144_8k.rm" | head -1 | cut -d: 
 [ -n "$header" ] || { echo "make_fixtures: no audio header in ra144_8k.rm" >&2; exit 1; }
 printf '\x00\x00\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 24)) conv=notrunc status=none
 printf '\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 42)) conv=notrunc status=none
+
+if [ $# -gt 0 ]; then
+    for kind in rv30 rv40 cook atrc sipr 28_8; do
+        "$@" "$out/kind_$kind.rm" --kind "$kind" >/dev/null
+        ffprobe -v fatal -show_streams -show_data "$out/kind_$kind.rm" >"$out/kind_$kind.streams"
+        {
+            grep -E '^(codec_name|width|height|sample_rate|channels)=' "$out/kind_$kind.streams"
+            # extradata: the hex dump's middle columns, joined
+            printf 'extradata=%s\n' "$(sed -n '/^extradata=/,/^[a-z_]*=/p' "$out/kind_$kind.streams" |
+                grep -E '^[0-9a-f]{8}:' | cut -c11-50 | tr -d ' \n')"
+        } >"$out/kind_$kind.probe"
+        rm "$out/kind_$kind.streams"
+    done
+fi
 
 for file in "$out"/*.rm; do
     name="${file%.rm}"

@@ -25,7 +25,7 @@ uint32_t Little(const std::vector<uint8_t>& b, size_t at, int width) {
 }
 
 // The pictures of a Y4M file back to back; the declared width and height from its header.
-std::vector<uint8_t> Y4mPictures(const std::vector<uint8_t>& y4m, size_t& pictureBytes) {
+std::vector<uint8_t> Y4mPictures(const std::vector<uint8_t>& y4m, size_t& pictureBytes, uint32_t& w, uint32_t& h) {
     pictureBytes = 0;
     const auto headerEnd = std::find(y4m.begin(), y4m.end(), uint8_t('\n'));
     if (headerEnd == y4m.end()) return {};
@@ -36,6 +36,9 @@ std::vector<uint8_t> Y4mPictures(const std::vector<uint8_t>& y4m, size_t& pictur
         if (header[at + 1] == 'H') height = std::stoul(header.substr(at + 2));
     }
     pictureBytes = width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
+    w = uint32_t(width);
+    h = uint32_t(height);
+    if (pictureBytes == 0) return {};
     std::vector<uint8_t> pictures;
     static const char kMarker[] = "FRAME\n";
     for (size_t at = size_t(headerEnd - y4m.begin()) + 1; at + 6 + pictureBytes <= y4m.size(); at += 6 + pictureBytes) {
@@ -76,6 +79,17 @@ std::vector<int16_t> ReadPcm(const fs::path& path) {
     return samples;
 }
 
+std::map<std::string, std::string> ReadProbe(const RealFile& file) {
+    std::map<std::string, std::string> fields;
+    std::ifstream in(FixturePath(file, ".probe"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return fields;
+}
+
 Decoded DecodeThroughPlugin(const fs::path& input, const fs::path& work) {
     rmhost::DecodeOptions options;
     options.input = input;
@@ -94,7 +108,9 @@ Decoded DecodeThroughPlugin(const fs::path& input, const fs::path& work) {
         decoded.message = error.what();
         return decoded;
     }
-    if (decoded.summary.decodedVideo) decoded.pictures = Y4mPictures(ReadBytes(options.videoOut), decoded.pictureBytes);
+    if (decoded.summary.decodedVideo) {
+        decoded.pictures = Y4mPictures(ReadBytes(options.videoOut), decoded.pictureBytes, decoded.width, decoded.height);
+    }
     if (decoded.summary.decodedAudio) {
         const std::vector<uint8_t> wav = ReadBytes(options.audioOut);
         if (wav.size() >= 44) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,20 @@ struct RealFile {
     const char* name;    // NAME.rm, with NAME.yuv and / or NAME.pcm beside it
     bool video, audio;
     bool floatAudio;     // the decoder works in floating point: the last rounding may differ by one
+    bool probed;         // written by rmwrite: NAME.probe holds what ffmpeg's demuxer reports
 };
 
 inline constexpr RealFile kRealFiles[] = {
-    {"rv10_176x144", true, false, false},      {"rv10_352x288", true, false, false},
-    {"rv20_176x144", true, false, false},      {"rv20_176x144_low", true, false, false},
-    {"rv20_320x240", true, false, false},      {"rv20_640x480", true, false, false},
-    {"rv20_720x480", true, false, false},      {"ac3_48k_stereo", false, true, true},
-    {"ac3_48k_5.1", false, true, true},        {"ac3_32k_stereo", false, true, true},
-    {"ac3_32k_5.1", false, true, true},        {"aac_44k_stereo", false, true, true},
-    {"aac_48k_mono", false, true, true},       {"ra144_8k", false, true, false},
+    {"rv10_176x144", true, false, false, false},   {"rv10_352x288", true, false, false, false},
+    {"rv20_176x144", true, false, false, false},   {"rv20_176x144_low", true, false, false, false},
+    {"rv20_320x240", true, false, false, false},   {"rv20_640x480", true, false, false, false},
+    {"rv20_720x480", true, false, false, false},   {"ac3_48k_stereo", false, true, true, false},
+    {"ac3_48k_5.1", false, true, true, false},     {"ac3_32k_stereo", false, true, true, false},
+    {"ac3_32k_5.1", false, true, true, false},     {"aac_44k_stereo", false, true, true, false},
+    {"aac_48k_mono", false, true, true, false},    {"ra144_8k", false, true, false, false},
+    {"kind_rv30", true, false, false, true},       {"kind_rv40", true, false, false, true},
+    {"kind_cook", false, true, true, true},        {"kind_atrc", false, true, true, true},
+    {"kind_sipr", false, true, true, true},        {"kind_28_8", false, true, true, true},
 };
 
 // The file's name as a test name (letters, digits and underscores).
@@ -46,6 +51,7 @@ struct Decoded {
     std::string message;
     std::vector<uint8_t> pictures;  // the Y4M's pictures back to back, frame markers removed
     size_t pictureBytes = 0;        // one picture's bytes at the declared size
+    uint32_t width = 0, height = 0; // the declared size, from the Y4M
     std::vector<int16_t> samples;   // the WAV's samples, interleaved
     uint16_t channels = 0;
     uint32_t sampleRate = 0;
@@ -67,5 +73,8 @@ Agreement CompareSamples(const std::vector<int16_t>& decoded, const std::vector<
                          uint64_t limit = UINT64_MAX);
 
 std::vector<int16_t> ReadPcm(const std::filesystem::path& path);
+
+// NAME.probe as field -> value ("codec_name", "width", "sample_rate", "extradata", ...).
+std::map<std::string, std::string> ReadProbe(const RealFile& file);
 
 }  // namespace realfiles

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "tests/real_files/real_files.h"
 #include "tests/support/codec_test_env.h"
@@ -23,6 +25,19 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         realfiles::DecodeThroughPlugin(realfiles::FixturePath(file, ".rm"), std::wstring(folder.begin(), folder.end()));
     ASSERT_FALSE(d.refused) << d.message;
     EXPECT_FALSE(d.summary.Damaged());
+    if (file.probed) {
+        // What the host is handed has the size, rate and channels ffmpeg's demuxer reports.
+        const std::map<std::string, std::string> probe = realfiles::ReadProbe(file);
+        ASSERT_FALSE(probe.empty());
+        if (file.video) {
+            EXPECT_EQ(std::to_string(d.width), probe.at("width"));
+            EXPECT_EQ(std::to_string(d.height), probe.at("height"));
+        }
+        if (file.audio) {
+            EXPECT_EQ(std::to_string(d.sampleRate), probe.at("sample_rate"));
+            EXPECT_EQ(std::to_string(d.channels), probe.at("channels"));
+        }
+    }
     if (file.video) {
         const std::vector<uint8_t> reference = realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv"));
         ASSERT_FALSE(reference.empty());

@@ -1,14 +1,16 @@
 #!/bin/sh
-# Checks the built plug-in's PE header and tables: dynamic base and NX set, one export
-# (GetDecoderInfoArray at ordinal 1), imports from system DLLs only, no symbol table (the symbols
-# are in the debug file the DLL links to), and nothing of the C++ runtime that would keep a TLS
-# slot, a kernel object or heap from every load: no exception runtime, no thread layer.
-# Usage: check_dll.sh DLL OBJDUMP NM
+# Checks a shipped DLL's PE header and tables (the plug-in, the open codec libraries): dynamic
+# base and NX set, exactly the exports its .def file names (ordinals from 1), imports from system
+# DLLs only, no symbol table (the symbols are in the debug file the DLL links to), and nothing of
+# the C++ runtime that would keep a TLS slot, a kernel object or heap from every load: no
+# exception runtime, no thread layer.
+# Usage: check_dll.sh DLL OBJDUMP NM DEF [DEBUG_FILE]
 set -eu
 dll="$1"
 objdump="$2"
 nm="$3"
-debug="$dll.debug"
+def="$4"
+debug="${5:-$dll.debug}"
 dump=$("$objdump" -p "$dll")
 fail=0
 
@@ -18,14 +20,16 @@ value=$((0x$characteristics))
 [ $((value & 0x100)) -ne 0 ] || { echo "not marked NX_COMPAT"; fail=1; }
 
 exports=$(printf '%s\n' "$dump" | awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[ \t]*\[/{print} on && /^$/{exit}')
-expected='[   0] GetDecoderInfoArray'
+# The export names of the .def (left of an alias's "="), in the export table's sorted order.
+expected=$(awk '/^EXPORTS/{on=1; next} on && NF {print $1}' "$def" | LC_ALL=C sort | awk '{printf "[%4d] %s\n", NR - 1, $1}')
 if [ "$(printf '%s\n' "$exports" | sed 's/^[[:space:]]*//')" != "$expected" ]; then
     echo "unexpected export table:"; printf '%s\n' "$exports"; fail=1
 fi
 ordinal=$(printf '%s\n' "$dump" | sed -n 's/^Ordinal Base[[:space:]]*//p')
 [ "$ordinal" = "1" ] || { echo "ordinal base is $ordinal, not 1"; fail=1; }
 
-allowed='^(KERNEL32|msvcrt|ADVAPI32)\.dll$'
+# bcrypt: libavutil's random seed in the open codec libraries.
+allowed='^(KERNEL32|msvcrt|ADVAPI32|bcrypt)\.dll$'
 for name in $(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     printf '%s\n' "$name" | grep -Eiq "$allowed" || { echo "imports non-system DLL $name"; fail=1; }
 done

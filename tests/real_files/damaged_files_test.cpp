@@ -75,6 +75,38 @@ private:
     uint32_t state_;
 };
 
+// Audio units hold about the same number of samples each; a decoder may keep back a frame or
+// two at the start, so the part checked stops one unit short of the damaged one.
+//
+// Decodes one damaged copy and checks that everything before its first damaged byte is as
+// ffmpeg decodes the intact file.
+void CheckIntactPart(const RealFile& file, const fs::path& damaged, const fs::path& work, uint64_t firstDamage,
+                     const UnitEnds& ends, const std::vector<uint8_t>& pictures, const std::vector<int16_t>& samples,
+                     int& refused, int& withDamage) {
+    const realfiles::Decoded d = realfiles::DecodeThroughPlugin(file, damaged, work);
+    if (d.refused) {
+        ++refused;
+        return;
+    }
+    withDamage += d.summary.Damaged() ? 1 : 0;
+    if (file.video) {
+        const uint64_t intactPictures = EndingBefore(ends.video, firstDamage);
+        // The pictures a decoder holds back come out only with the next frame.
+        const uint64_t out = intactPictures > file.heldBack ? intactPictures - file.heldBack : 0;
+        const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, pictures, d.pictureBytes, out);
+        EXPECT_EQ(a.compared, out) << "pictures before the damage missing";
+        EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
+    }
+    if (file.audio) {
+        const uint64_t samplesPerUnit = ends.audio.empty() ? 0 : samples.size() / ends.audio.size();
+        const uint64_t intactUnits = EndingBefore(ends.audio, firstDamage);
+        const uint64_t intactSamples = intactUnits == 0 ? 0 : (intactUnits - 1) * samplesPerUnit;
+        const realfiles::Agreement a = realfiles::CompareSamples(d.samples, samples, intactSamples);
+        EXPECT_EQ(a.compared, intactSamples) << "samples before the damage missing";
+        EXPECT_EQ(a.firstDifference, UINT64_MAX) << "first sample more than one level off";
+    }
+}
+
 class DamagedFileTest : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
@@ -87,21 +119,18 @@ TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
         file.video ? realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv")) : std::vector<uint8_t>{};
     const std::vector<int16_t> samples =
         file.audio ? realfiles::ReadPcm(realfiles::FixturePath(file, ".pcm")) : std::vector<int16_t>{};
-    // Audio units hold about the same number of samples each; a decoder may keep back a frame or
-    // two at the start, so the part checked stops one unit short of the damaged one.
-    const uint64_t samplesPerUnit = ends.audio.empty() ? 0 : samples.size() / ends.audio.size();
 
     testenv::TempFolder work;
     const std::u16string folder = work.Path();
     const fs::path workPath(std::wstring(folder.begin(), folder.end()));
     const fs::path damaged = workPath / L"damaged.rm";
     // One decode first, so the memory figure counts what stays, not what the first load sets up.
-    const realfiles::Decoded intact = realfiles::DecodeThroughPlugin(original, workPath);
+    const realfiles::Decoded intact = realfiles::DecodeThroughPlugin(file, original, workPath);
     ASSERT_FALSE(intact.refused) << intact.message;
     if (file.video) {
-        ASSERT_EQ(intact.pictures.size() / intact.pictureBytes, ends.video.size());
+        ASSERT_EQ(intact.pictures.size() / intact.pictureBytes + file.heldBack, ends.video.size());
     }
-    const uint64_t memoryBefore = testenv::MeasureProcessResources().privateBytes;
+    const testenv::ProcessResources before = testenv::MeasureProcessResources();
 
     Lcg random(uint32_t(std::hash<std::string>{}(file.name)));
     int refused = 0, withDamage = 0;
@@ -125,28 +154,16 @@ TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
         }
         SCOPED_TRACE(file.name + what);
         realfiles::WriteBytes(damaged, changed);
-        const realfiles::Decoded d = realfiles::DecodeThroughPlugin(damaged, workPath);
-        if (d.refused) {
-            ++refused;
-            continue;
-        }
-        withDamage += d.summary.Damaged() ? 1 : 0;
-        if (file.video) {
-            const uint64_t intactPictures = EndingBefore(ends.video, firstDamage);
-            const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, pictures, d.pictureBytes, intactPictures);
-            EXPECT_EQ(a.compared, intactPictures) << "pictures before the damage missing";
-            EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
-        }
-        if (file.audio) {
-            const uint64_t intactUnits = EndingBefore(ends.audio, firstDamage);
-            const uint64_t intactSamples = intactUnits == 0 ? 0 : (intactUnits - 1) * samplesPerUnit;
-            const realfiles::Agreement a = realfiles::CompareSamples(d.samples, samples, intactSamples);
-            EXPECT_EQ(a.compared, intactSamples) << "samples before the damage missing";
-            EXPECT_EQ(a.firstDifference, UINT64_MAX) << "first sample more than one level off";
-        }
-        const uint64_t memory = testenv::MeasureProcessResources().privateBytes;
-        EXPECT_LE(memory, memoryBefore + kMemoryGrowthLimit) << "private bytes before the copies " << memoryBefore;
+        CheckIntactPart(file, damaged, workPath, firstDamage, ends, pictures, samples, refused, withDamage);
+        // Measured once the decode's outputs are gone: what stays is what the chain kept.
+        EXPECT_LE(testenv::PrivateCommittedBytes(), before.privateBytes + kMemoryGrowthLimit)
+            << "private bytes before the copies " << before.privateBytes;
     }
+    // The codec libraries were loaded and unloaded with every copy: nothing of them stays (Wine
+    // opens a few handles of its own on the way, fewer than one per copy).
+    const testenv::ProcessResources after = testenv::MeasureProcessResources();
+    EXPECT_EQ(after.freeTlsSlots, before.freeTlsSlots);
+    EXPECT_LT(after.openHandles, before.openHandles + kFlippedCopies + kCutCopies);
     std::printf("damaged %s: %d copies, %d refused, %d decoded with damage reported\n", file.name,
                 kFlippedCopies + kCutCopies, refused, withDamage);
 }

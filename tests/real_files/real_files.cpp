@@ -90,17 +90,17 @@ std::map<std::string, std::string> ReadProbe(const RealFile& file) {
     return fields;
 }
 
-Decoded DecodeThroughPlugin(const fs::path& input, const fs::path& work) {
+Decoded DecodeThroughPlugin(const RealFile& file, const fs::path& input, const fs::path& work) {
     rmhost::DecodeOptions options;
     options.input = input;
-    options.videoOut = work / L"decoded.y4m";
-    options.audioOut = work / L"decoded.wav";
+    if (file.video) options.videoOut = work / L"decoded.y4m";
+    if (file.audio) options.audioOut = work / L"decoded.wav";
     options.codecs = OpenCodecsFolder();
     options.plugin = ExeFolderPath() / L"rmvbdec.dll";
     options.quiet = true;
     Decoded decoded;
-    fs::remove(options.videoOut);
-    fs::remove(options.audioOut);
+    fs::remove(work / L"decoded.y4m");
+    fs::remove(work / L"decoded.wav");
     try {
         decoded.summary = rmhost::RunDecode(options, nullptr);
     } catch (const rmhost::HostError& error) {

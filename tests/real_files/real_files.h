@@ -18,6 +18,9 @@ struct RealFile {
     bool video, audio;
     bool floatAudio;     // the decoder works in floating point: the last rounding may differ by one
     bool probed;         // written by rmwrite: NAME.probe holds what ffmpeg's demuxer reports
+    // Pictures the decoder still holds at the end, which the flush message has no buffer for
+    // (RealVideo 3.0 and 4.0 decoders keep one back).
+    uint32_t heldBack = 0;
 };
 
 inline constexpr RealFile kRealFiles[] = {
@@ -28,7 +31,7 @@ inline constexpr RealFile kRealFiles[] = {
     {"ac3_48k_5.1", false, true, true, false},     {"ac3_32k_stereo", false, true, true, false},
     {"ac3_32k_5.1", false, true, true, false},     {"aac_44k_stereo", false, true, true, false},
     {"aac_48k_mono", false, true, true, false},    {"ra144_8k", false, true, false, false},
-    {"kind_rv30", true, false, false, true},       {"kind_rv40", true, false, false, true},
+    {"kind_rv30", true, false, false, true, 1},    {"kind_rv40", true, false, false, true, 1},
     {"kind_cook", false, true, true, true},        {"kind_atrc", false, true, true, true},
     {"kind_sipr", false, true, true, true},        {"kind_28_8", false, true, true, true},
 };
@@ -43,8 +46,9 @@ std::filesystem::path OpenCodecsFolder();
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
-// A decode of `input` through rmhost's decode (the plug-in beside the test program, the open
-// codec libraries as its codec folder) into Y4M and WAV files in `work`.
+// A decode of `input` (a copy of `file`, intact or not) through rmhost's decode (the plug-in
+// beside the test program, the open codec libraries as its codec folder) into a Y4M and / or a
+// WAV file in `work`, for the streams the file has.
 struct Decoded {
     rmhost::DecodeSummary summary;
     bool refused = false;  // rmhost gave up on the file (its message in `message`)
@@ -57,7 +61,7 @@ struct Decoded {
     uint32_t sampleRate = 0;
 };
 
-Decoded DecodeThroughPlugin(const std::filesystem::path& input, const std::filesystem::path& work);
+Decoded DecodeThroughPlugin(const RealFile& file, const std::filesystem::path& input, const std::filesystem::path& work);
 
 // How far a decode agrees with the reference over their common length.
 struct Agreement {

@@ -22,7 +22,7 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
     testenv::TempFolder work;
     const std::u16string folder = work.Path();
     const realfiles::Decoded d =
-        realfiles::DecodeThroughPlugin(realfiles::FixturePath(file, ".rm"), std::wstring(folder.begin(), folder.end()));
+        realfiles::DecodeThroughPlugin(file, realfiles::FixturePath(file, ".rm"), std::wstring(folder.begin(), folder.end()));
     ASSERT_FALSE(d.refused) << d.message;
     EXPECT_FALSE(d.summary.Damaged());
     if (file.probed) {
@@ -46,7 +46,8 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         std::printf("real file %s: %llu pictures of %llu compared, %llu equal\n", file.name,
                     (unsigned long long)a.compared, (unsigned long long)(reference.size() / d.pictureBytes),
                     (unsigned long long)a.equal);
-        EXPECT_EQ(d.pictures.size(), reference.size()) << "pictures out of the plug-in and of ffmpeg";
+        EXPECT_EQ(d.pictures.size() / d.pictureBytes + file.heldBack, reference.size() / d.pictureBytes)
+            << "pictures out of the plug-in and of ffmpeg";
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
     }
     if (file.audio) {

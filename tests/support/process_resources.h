@@ -15,4 +15,8 @@ struct ProcessResources {
 
 ProcessResources MeasureProcessResources();
 
+// Only the committed private memory (a walk of the address space with VirtualQuery): quick
+// enough to take after every step of a long run.
+uint64_t PrivateCommittedBytes();
+
 }  // namespace testenv

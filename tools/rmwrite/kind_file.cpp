@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint16_t kWidth = 160, kHeight = 120;  // a standard RealVideo 4.0 size: no escape codes
 constexpr uint32_t kFrames = 10, kFramesPerSecond = 10;
-constexpr uint32_t kSuperBlocks = 6;
 
 class Bits {
 public:
@@ -111,6 +110,7 @@ struct AudioKind {
     Interleaving interleaving;
     uint32_t samplesPerBlock;  // per channel, for the packet times
     bool atrac3;               // every block starts with the sound-unit mark of each channel
+    uint32_t superBlocks;      // in the file
 };
 
 // The received super-block of h rows of w bytes from its blocks in decode order.
@@ -150,7 +150,7 @@ AudioKind KindOf(const std::string& kind) {
         f.sampleRate = 22050;
         f.channels = 1;
         f.codecData = {0x01, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x10};  // mono, 512 samples, 16 subbands
-        k = {f, Interleaving::Genr, 512, false};
+        k = {f, Interleaving::Genr, 512, false, 6};
         std::memcpy(k.header.interleaver, "genr", 5);
         std::memcpy(k.header.fourcc, "cook", 5);
     } else if (kind == "atrc") {
@@ -162,28 +162,30 @@ AudioKind KindOf(const std::string& kind) {
         f.channels = 2;
         // version 4, 2048 samples (both channels), delay 0x88E, coding mode 2 (two single channels)
         f.codecData = {0x00, 0x00, 0x00, 0x04, 0x08, 0x00, 0x08, 0x8E, 0x00, 0x02};
-        k = {f, Interleaving::Genr, 1024, true};
+        k = {f, Interleaving::Genr, 1024, true, 6};
         std::memcpy(k.header.interleaver, "genr", 5);
         std::memcpy(k.header.fourcc, "atrc", 5);
     } else if (kind == "sipr") {
-        f.flavor = 0;
-        f.codedFrameSize = 29;
+        f.flavor = 0;  // frames of 29 bytes
+        f.codedFrameSize = 232;
         f.subPacketH = 12;
         f.frameSize = 232;
         f.subPacketSize = 29;
         f.sampleRate = 8000;
         f.channels = 1;
-        k = {f, Interleaving::Sipr, 0, false};
+        k = {f, Interleaving::Sipr, 0, false, 6};
         std::memcpy(k.header.interleaver, "sipr", 5);
         std::memcpy(k.header.fourcc, "sipr", 5);
     } else if (kind == "28_8") {
+        // Two rows of one frame each: the order Int4 interleaving gives then is the frames' own,
+        // which a library that hears nothing of the rows can follow (see the note on 28.8).
         f.codedFrameSize = 38;
-        f.subPacketH = 12;
-        f.frameSize = 228;
+        f.subPacketH = 2;
+        f.frameSize = 38;
         f.subPacketSize = 38;
         f.sampleRate = 8000;
         f.channels = 1;
-        k = {f, Interleaving::Int4, 160, false};
+        k = {f, Interleaving::Int4, 160, false, 216};
         std::memcpy(k.header.interleaver, "Int4", 5);
         std::memcpy(k.header.fourcc, "28_8", 5);
     } else {
@@ -201,7 +203,7 @@ std::vector<uint8_t> AudioFile(const std::string& kind) {
     const uint32_t blockMs = k.samplesPerBlock == 0 ? 48 : k.samplesPerBlock * 1000 / f.sampleRate;
     Noise noise(uint32_t(kind[0]) << 8 | uint8_t(kind[1]));
     std::vector<OutPacket> packets;
-    for (uint32_t b = 0; b < kSuperBlocks; ++b) {
+    for (uint32_t b = 0; b < k.superBlocks; ++b) {
         std::vector<uint8_t> decodeOrder;
         noise.Fill(decodeOrder, superBlock);
         if (k.atrac3) {
@@ -225,7 +227,7 @@ std::vector<uint8_t> AudioFile(const std::string& kind) {
         }
     }
     StreamDescription stream{0, "RealAudio " + kind + " stream", "audio/x-pn-realaudio", AudioHeaderBytes(f),
-                             uint32_t(kSuperBlocks * blocks * blockMs)};
+                             uint32_t(k.superBlocks * blocks * blockMs)};
     return WriteRealMedia({stream}, packets, Content{"rmwrite " + kind, "rmvbdec", "", ""});
 }
 

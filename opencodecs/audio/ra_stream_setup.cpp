@@ -25,19 +25,43 @@ AVCodecID RaDecoderFor(uint32_t libraryFourcc) {
     }
 }
 
-void AacExtradata(const uint8_t* codecData, size_t size, const uint8_t*& extradata, size_t& extradataSize) {
-    extradata = nullptr;
-    extradataSize = 0;
+uint32_t InterleaverOf(const uint8_t* config, size_t size) {
+    if (size > size_t(INT_MAX)) return 0;
+    const int32_t start = FindAudioHeader(config, int32_t(size));
+    if (start < 0 || size - size_t(start) < kAudioHeaderBytes) return 0;
+    const uint8_t* header = config + start;
+    const size_t remaining = size - size_t(start);
+    const uint16_t version = uint16_t(header[16] << 8 | header[17]);
+    size_t at = 0;
+    if (version == 5) {
+        at = 62;
+    } else if (version == 4 && remaining > 56 && header[56] == 4) {
+        at = 57;
+    } else {
+        return 0;
+    }
+    if (remaining < at + 4) return 0;
+    return MakeFourcc(char(header[at]), char(header[at + 1]), char(header[at + 2]), char(header[at + 3]));
+}
+
+void AacSetup(const uint8_t* codecData, size_t size, RaDecoderSetup& setup) {
+    setup.extradata = nullptr;
+    setup.extradataSize = 0;
+    setup.accessUnits = true;
     if (codecData == nullptr || size < 2 || size > size_t(INT_MAX)) return;
     const uint8_t* config = codecData + 1;
     const size_t configSize = size - 1;
     const AudioConfigParse parse = ParseAudioConfig(config, int32_t(configSize));
     if (!parse.ok) {
-        extradata = config;
-        extradataSize = configSize;
-    } else if (parse.codecData.length >= 2) {
-        extradata = parse.codecData.data + 1;
-        extradataSize = parse.codecData.length - 1;
+        setup.extradata = config;
+        setup.extradataSize = configSize;
+        return;
+    }
+    const uint32_t interleaver = InterleaverOf(config, configSize);
+    setup.accessUnits = interleaver == MakeFourcc('v', 'b', 'r', 'f') || interleaver == MakeFourcc('v', 'b', 'r', 's');
+    if (parse.codecData.length >= 2) {
+        setup.extradata = parse.codecData.data + 1;
+        setup.extradataSize = parse.codecData.length - 1;
     }
 }
 
@@ -71,9 +95,8 @@ bool RaSetupFor(uint32_t libraryFourcc, const AudioInitRecord& record, uint32_t 
             setup.extradataSize = 0;
             return true;
         case fourcc::RAAC:
-            setup.accessUnits = true;
             setup.blockAlign = 0;
-            AacExtradata(record.codecData, codecDataSize, setup.extradata, setup.extradataSize);
+            AacSetup(record.codecData, codecDataSize, setup);
             return true;
         default:  // 14.4 and 28.8 read no codec data
             setup.extradata = nullptr;

@@ -34,13 +34,21 @@ struct RaDecoderSetup {
     bool accessUnits;          // AAC: each frame opens with a section of access-unit sizes
 };
 
+// Where the codec data holds a RealAudio stream header, its interleaver id (version 5: the
+// four bytes at 62; version 4: the first text at 57 when it has four characters), first
+// character in the low byte; 0 when there is none.
+uint32_t InterleaverOf(const uint8_t* config, size_t size);
+
 // False when the record cannot describe a stream of this library (no rate or channels, COOK or
 // ATRC without a sub-packet size, a SIPR flavor above 3).
 bool RaSetupFor(uint32_t libraryFourcc, const AudioInitRecord& record, uint32_t flavor, RaDecoderSetup& setup);
 
-// The extradata of an AAC stream in the codec data the plug-in builds (a prefix byte, then the
-// host's configuration bytes): when those are a RealAudio stream header, the codec data it
-// carries behind its type byte; otherwise the configuration bytes themselves.
-void AacExtradata(const uint8_t* codecData, size_t size, const uint8_t*& extradata, size_t& extradataSize);
+// An AAC stream as the codec data the plug-in builds describes it (a prefix byte, then the
+// host's configuration bytes). When those are a RealAudio stream header: the codec data it
+// carries behind its type byte, and access-unit sections in the packets only with the "vbrf"
+// or "vbrs" interleaver (a file with "Int0" carries plain access units, one per packet).
+// Otherwise the configuration bytes are the extradata, and packets carry the sections, as in
+// the files of the vendor's tools.
+void AacSetup(const uint8_t* codecData, size_t size, RaDecoderSetup& setup);
 
 }  // namespace opencodecs

@@ -136,7 +136,7 @@ TEST(RaStreamSetup, AacExtradataIsTheAudioSpecificConfig) {
     RaDecoderSetup setup{};
     const std::vector<uint8_t> bare = {2, 0x12, 0x10};
     ASSERT_TRUE(RaSetupFor(fourcc::RAAC, Record(44100, 2, 0, 0, bare), 0, setup));
-    EXPECT_TRUE(setup.accessUnits);
+    EXPECT_TRUE(setup.accessUnits);  // as the vendor's tools write the packets
     ASSERT_EQ(setup.extradataSize, 2u);
     EXPECT_EQ(setup.extradata, bare.data() + 1);
 
@@ -149,6 +149,33 @@ TEST(RaStreamSetup, AacExtradataIsTheAudioSpecificConfig) {
     ASSERT_TRUE(RaSetupFor(fourcc::RAAC, Record(44100, 2, 0, 0, withHeader), 0, setup));
     ASSERT_EQ(setup.extradataSize, 3u);
     EXPECT_EQ(std::memcmp(setup.extradata, fields.codecData.data() + 1, 3), 0);
+
+    // Access-unit sections only behind the "vbrf" and "vbrs" interleavers.
+    EXPECT_FALSE(setup.accessUnits);
+    const struct {
+        uint16_t version;
+        uint8_t text1Length;
+        size_t at;
+        const char* interleaver;
+        bool accessUnits;
+    } interleavers[] = {
+        {5, 4, 62, "vbrf", true}, {5, 4, 62, "vbrs", true}, {5, 4, 62, "Int0", false}, {5, 4, 61, "vbrf", false},
+        {4, 4, 57, "vbrf", true}, {4, 4, 57, "Int0", false}, {4, 5, 57, "vbrf", false},
+    };
+    for (const auto& c : interleavers) {
+        AudioHeaderFields v;
+        v.version = c.version;
+        v.text1Length = c.text1Length;
+        v.prefixBytes = 3;
+        v.codecData = {2, 0x12, 0x10};
+        std::vector<uint8_t> config = {2};
+        const std::vector<uint8_t> built = BuildAudioHeader(v);
+        config.insert(config.end(), built.begin(), built.end());
+        std::memcpy(&config[1 + v.prefixBytes + c.at], c.interleaver, 4);
+        ASSERT_TRUE(RaSetupFor(fourcc::RAAC, Record(44100, 2, 0, 0, config), 0, setup)) << c.interleaver;
+        EXPECT_EQ(setup.accessUnits, c.accessUnits) << c.version << " " << c.at << " " << c.interleaver;
+        ASSERT_EQ(setup.extradataSize, 2u);
+    }
 
     const std::vector<uint8_t> prefixOnly = {2};
     ASSERT_TRUE(RaSetupFor(fourcc::RAAC, Record(44100, 2, 0, 0, prefixOnly), 0, setup));

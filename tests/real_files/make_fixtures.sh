@@ -4,8 +4,8 @@
 # 14.4), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
 # planar 4:2:0, no frame dropped or repeated) and NAME.pcm (16-bit little-endian, interleaved).
 # With the command that runs rmwrite, also rmwrite's files of the kinds ffmpeg cannot write
-# (kind_NAME.rm), with their reference decodes and what ffmpeg's demuxer makes of their streams
-# (kind_NAME.probe: decoder, size, rate, channels, extradata in hex).
+# (kind_NAME.rm). Beside every file, what ffmpeg's demuxer makes of its stream (NAME.probe:
+# decoder, size, rate, channels, extradata in hex).
 # Usage: make_fixtures.sh OUT [RMWRITE COMMAND...]
 set -euo pipefail
 out="$1"
@@ -52,19 +52,19 @@ printf '\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 42)) conv=not
 if [ $# -gt 0 ]; then
     for kind in rv30 rv40 cook atrc sipr 28_8; do
         "$@" "$out/kind_$kind.rm" --kind "$kind" >/dev/null
-        ffprobe -v fatal -show_streams -show_data "$out/kind_$kind.rm" >"$out/kind_$kind.streams"
-        {
-            grep -E '^(codec_name|width|height|sample_rate|channels)=' "$out/kind_$kind.streams"
-            # extradata: the hex dump's middle columns, joined
-            printf 'extradata=%s\n' "$(sed -n '/^extradata=/,/^[a-z_]*=/p' "$out/kind_$kind.streams" |
-                grep -E '^[0-9a-f]{8}:' | cut -c11-50 | tr -d ' \n')"
-        } >"$out/kind_$kind.probe"
-        rm "$out/kind_$kind.streams"
     done
 fi
 
 for file in "$out"/*.rm; do
     name="${file%.rm}"
+    ffprobe -v fatal -show_streams -show_data "$file" >"$name.streams"
+    {
+        grep -E '^(codec_name|width|height|sample_rate|channels)=' "$name.streams"
+        # extradata: the hex dump's middle columns, joined
+        printf 'extradata=%s\n' "$(sed -n '/^extradata=/,/^[a-z_]*=/p' "$name.streams" |
+            grep -E '^[0-9a-f]{8}:' | cut -c11-50 | tr -d ' \n')"
+    } >"$name.probe"
+    rm "$name.streams"
     if ffprobe -v error -select_streams v -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
         ff -i "$file" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p "$name.yuv"
     fi

@@ -5,15 +5,17 @@
 #include <limits>
 
 #include "audio/aac_packet_buffer.h"
+#include "audio/assembly_growth.h"
 #include "audio/audio_codec_exports.h"
 #include "audio/audio_codec_folder.h"
+#include "audio/audio_format_limits.h"
 #include "audio/audio_library_names.h"
 #include "audio/block_timing.h"
 #include "audio/byte_copy.h"
 #include "audio/sipr_nibbles.h"
 #include "audio/subpacket_deinterleave.h"
 #include "codeclib/platform.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 namespace {
 
@@ -45,8 +47,10 @@ int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     sampleRate = format->sampleRate;
     channels = format->channels;
     fourcc = format->fourcc;
-    if (bitsPerSample == 0) bitsPerSample = 16;
-    // Refused before anything is obtained: no duration could be computed for such a stream.
+    if (bitsPerSample == 0) bitsPerSample = kDefaultBitsPerSample;
+    // Refused before anything is obtained: no codec produces such a format, and its second of
+    // PCM could take the host's address space.
+    if (!IsCodecPcmFormat(sampleRate, bitsPerSample, channels)) return 0;
     int32_t capacity = 0;
     if (!PcmCapacityFor(sampleRate, bitsPerSample, channels, capacity)) return 0;
 
@@ -63,25 +67,15 @@ int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     block.sampleRate = sampleRate;
     block.channels = channels;
     block.bitsPerSample = bitsPerSample;
-    block.pcm = pcmBuffer.get();
+    block.pcm = pcmBuffer.data();
     block.pcmBytes = 0;
-    block.pcmCapacity = pcmCapacity;
+    block.pcmCapacity = PcmCapacity();
     return 1;
 }
 
 bool RADecoder::ResolveEntryPoints() {
-    ResolvedExport resolved[kAudioExportCount];
-    ResolveExports(codecModule.get(), kAudioCodecExports, kAudioExportCount, resolved);
-    RACloseCodec = reinterpret_cast<RACloseCodecFn>(resolved[kRACloseCodec].address);
-    RADecode = reinterpret_cast<RADecodeFn>(resolved[kRADecode].address);
-    RAFreeDecoder = reinterpret_cast<RAFreeDecoderFn>(resolved[kRAFreeDecoder].address);
-    RAGetFlavorProperty = reinterpret_cast<RAGetFlavorPropertyFn>(resolved[kRAGetFlavorProperty].address);
-    RAInitDecoder = reinterpret_cast<RAInitDecoderFn>(resolved[kRAInitDecoder].address);
-    RAOpenCodec = reinterpret_cast<RAOpenCodecFn>(resolved[kRAOpenCodec].address);
-    RAOpenCodec2 = reinterpret_cast<RAOpenCodec2Fn>(resolved[kRAOpenCodec2].address);
-    RASetFlavor = reinterpret_cast<RASetFlavorFn>(resolved[kRASetFlavor].address);
-    RASetDLLAccessPath = reinterpret_cast<RASetDLLAccessPathFn>(resolved[kRASetDLLAccessPath].address);
-    return ExportsComplete(kAudioCodecExports, kAudioExportCount, resolved);
+    AudioEntryPoints& entries = *this;
+    return ResolveCodecEntryPoints(codecModule.get(), kAudioCodecExports, kAudioEntryPoints, entries);
 }
 
 void RADecoder::TakeCodecFolder() { CodecFolderOf(codecModule.get(), codecFolder); }
@@ -94,24 +88,38 @@ void RADecoder::SetAccessPath() const {
 }
 
 bool RADecoder::AllocateBuffers(int32_t capacity) {
-    // Twice the super-block, so the de-interleaved copy is built beside the received one. The
-    // packets write the first half before any of it is read, and the reordering writes the
-    // second half; only the bytes at its end that the reordering leaves (a sub-packet size that
-    // does not divide the frame) are read unwritten, so only those are defined, as zeros.
-    if (superBlockSize > 0) {
-        const size_t half = size_t(superBlockSize);
-        assemblyBuffer = AllocateBytes(2 * half);
-        if (!assemblyBuffer) return false;
-        if (header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC)) {
-            const size_t reordered = DeinterleavedBytes(header.subPacketCount, header.codedFrameSize, header.subPacketSize);
-            std::memset(assemblyBuffer.get() + half + reordered, 0, half - reordered);
-        }
-    }
     assemblyFill = 0;
-    pcmBuffer = AllocateBytes(size_t(capacity));
-    if (!pcmBuffer) return false;
-    std::memset(pcmBuffer.get(), 0, size_t(capacity));
-    pcmCapacity = capacity;
+    assemblyBuffer.Reset();
+    if (superBlockSize > 0 && !GrowAssembly(AssemblyStartCapacity(2 * int64_t(superBlockSize)))) return false;
+    if (!pcmBuffer.Allocate(size_t(capacity))) return false;
+    std::memset(pcmBuffer.data(), 0, size_t(capacity));
+    return true;
+}
+
+bool RADecoder::ReordersSubPackets() const {
+    return header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC);
+}
+
+bool RADecoder::GrowAssembly(int64_t needed) {
+    // The full buffer is twice the super-block, so the de-interleaved copy is built beside the
+    // received one. The packets write the first half before any of it is read, and the
+    // reordering writes the second half; only the bytes at its end that the reordering leaves (a
+    // sub-packet size that does not divide the frame) are read unwritten, so only those are
+    // defined, as zeros, as the buffer grows over them.
+    const int64_t fullSize = 2 * int64_t(superBlockSize);
+    const int64_t current = int64_t(assemblyBuffer.size());
+    const int64_t capacity = AssemblyCapacityFor(needed, current, fullSize);
+    if (capacity == current) return true;
+    SizedBytes grown;
+    if (!grown.Allocate(size_t(capacity))) return false;
+    if (current > 0) std::memcpy(grown.data(), assemblyBuffer.data(), size_t(current));
+    const int64_t unwritten =
+        ReordersSubPackets()
+            ? superBlockSize + int64_t(DeinterleavedBytes(header.subPacketCount, header.codedFrameSize, header.subPacketSize))
+            : fullSize;
+    const int64_t zeroFrom = std::max<int64_t>(unwritten, current);
+    if (zeroFrom < capacity) std::memset(grown.data() + zeroFrom, 0, size_t(capacity - zeroFrom));
+    assemblyBuffer = std::move(grown);
     return true;
 }
 
@@ -137,16 +145,15 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     record.channels = uint16_t(channels);
     record.fixedHundred = kInitRecordFixedValue;
 
-    OwnedBytes aacCodecData;  // lives until the codec has read it, on every path
+    SizedBytes aacCodecData;  // lives until the codec has read it, on every path
     if (IsAacFamily()) {
         if (config != nullptr && config->data != nullptr && config->size >= 2) {
             const size_t size = size_t(config->size);
-            aacCodecData = AllocateBytes(size + 1);
-            if (!aacCodecData) return kEFail;
+            if (!aacCodecData.Allocate(size + 1)) return kEFail;
             aacCodecData[0] = kAacConfigPrefix;
-            std::memcpy(aacCodecData.get() + 1, config->data, size);
+            std::memcpy(aacCodecData.data() + 1, config->data, size);
             record.codecDataLength = uint32_t(size + 1);
-            record.codecData = aacCodecData.get();
+            record.codecData = aacCodecData.data();
         }
     } else if (config != nullptr) {
         const AudioConfigParse parse = ParseAudioConfig(config->data, config->size);
@@ -175,10 +182,9 @@ void RADecoder::Close() {
     expectedTime = kNoExpectedTime;
     readPosition = nullptr;
     endPosition = nullptr;
-    assemblyBuffer.reset();
-    pcmBuffer.reset();
+    assemblyBuffer.Reset();
+    pcmBuffer.Reset();
     assemblyFill = 0;
-    pcmCapacity = 0;
 }
 
 int32_t RADecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag) {
@@ -194,16 +200,15 @@ int32_t RADecoder::DecodeAacPacket(const uint8_t* data, int32_t size, int64_t ti
     if (size > assemblyFill) {
         // The old buffer goes first; a capacity beyond 32 bits counts as memory not obtained.
         const int64_t capacity = AacBufferCapacityFor(size, assemblyFill);
-        assemblyBuffer.reset();
+        assemblyBuffer.Reset();
         assemblyFill = 0;
         if (capacity > std::numeric_limits<int32_t>::max()) return 0;
-        assemblyBuffer = AllocateBytes(size_t(capacity));
-        if (!assemblyBuffer) return 0;
+        if (!assemblyBuffer.Allocate(size_t(capacity))) return 0;
         assemblyFill = int32_t(capacity);
     }
     if (size <= 0 || data == nullptr) return size;
-    std::memcpy(assemblyBuffer.get(), data, size_t(size));
-    readPosition = assemblyBuffer.get();
+    std::memcpy(assemblyBuffer.data(), data, size_t(size));
+    readPosition = assemblyBuffer.data();
     endPosition = readPosition + size;
     return size;
 }
@@ -217,16 +222,23 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     if (superBlockSize <= 0) return size;
 
     // A packet larger than the room left is cut to what fits; the super-block still completes.
-    uint8_t* const start = assemblyBuffer.get();
+    // The buffer grows to hold it; when it cannot, the packet is dropped and the rows so far stay.
     const int32_t room = 2 * superBlockSize - assemblyFill;
     const int32_t count = (size > 0 && data != nullptr) ? std::min(size, room) : 0;
-    if (count > 0) CopyBytes(start + assemblyFill, data, size_t(count));
+    if (!GrowAssembly(int64_t(assemblyFill) + count)) return 0;
+    if (count > 0) CopyBytes(assemblyBuffer.data() + assemblyFill, data, size_t(count));
     assemblyFill += count;
     if (assemblyFill < superBlockSize) return size;
+    // The reordered copy needs the whole second half; without it the super-block is dropped.
+    if (ReordersSubPackets() && !GrowAssembly(2 * int64_t(superBlockSize))) {
+        assemblyFill = 0;
+        return 0;
+    }
 
+    uint8_t* const start = assemblyBuffer.data();
     readPosition = start;
     endPosition = start + superBlockSize;
-    if (header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC)) {
+    if (ReordersSubPackets()) {
         DeinterleaveSubPackets(start, start + superBlockSize, header.subPacketCount, header.codedFrameSize,
                                header.subPacketSize);
         readPosition = start + superBlockSize;
@@ -247,12 +259,13 @@ void* RADecoder::GetOutput() {
     while (endPosition - readPosition >= frameLength) {
         const uint8_t* frame = readPosition;
         readPosition += frameLength;
-        int32_t pcmBytes = pcmCapacity;
-        const int32_t status = RADecode(codecInstance, frame, frameLength, pcmBuffer.get(), &pcmBytes, kDecodeFlagValue);
+        const int32_t capacity = PcmCapacity();
+        int32_t pcmBytes = capacity;
+        const int32_t status = RADecode(codecInstance, frame, frameLength, pcmBuffer.data(), &pcmBytes, kDecodeFlagValue);
         if (status < 0 || pcmBytes <= 0) continue;  // skipped without a report
         // The codec was given the capacity; a larger count must not send the host past the buffer.
-        pcmBytes = std::min(pcmBytes, pcmCapacity);
-        const int32_t duration = BlockDuration(pcmBytes, pcmCapacity);
+        pcmBytes = std::min(pcmBytes, capacity);
+        const int32_t duration = BlockDuration(pcmBytes, capacity);
         block.pcmBytes = pcmBytes;
         block.duration = duration;
         const int64_t t = StampBlock(runningTime, expectedTime, duration);

@@ -1,16 +1,18 @@
 #!/bin/sh
 # Checks a shipped DLL's PE header and tables (the plug-in, the open codec libraries): dynamic
-# base and NX set, exactly the exports its .def file names (ordinals from 1), imports from system
-# DLLs only, no symbol table (the symbols are in the debug file the DLL links to), and nothing of
-# the C++ runtime that would keep a TLS slot, a kernel object or heap from every load: no
-# exception runtime, no thread layer.
-# Usage: check_dll.sh DLL OBJDUMP NM DEF [DEBUG_FILE]
+# base, NX and NO_SEH set, exactly the exports its .def file names (ordinals from 1), imports from
+# system DLLs only, no symbol table (the symbols are in the debug file the DLL links to, or in its
+# PDB), and nothing of the C++ runtime that would keep a TLS slot, a kernel object or heap from
+# every load: no exception runtime, no thread layer (looked for in the DWARF debug file; a PDB
+# build is checked for its debug directory).
+# Usage: check_dll.sh DLL OBJDUMP NM DEF [pdb|dwarf] [DEBUG_FILE]
 set -eu
 dll="$1"
 objdump="$2"
 nm="$3"
 def="$4"
-debug="${5:-$dll.debug}"
+symbols_in="${5:-dwarf}"
+debug="${6:-$dll.debug}"
 dump=$("$objdump" -p "$dll")
 fail=0
 
@@ -18,15 +20,23 @@ characteristics=$(printf '%s\n' "$dump" | sed -n 's/^DllCharacteristics[[:space:
 value=$((0x$characteristics))
 [ $((value & 0x40)) -ne 0 ] || { echo "not marked DYNAMIC_BASE"; fail=1; }
 [ $((value & 0x100)) -ne 0 ] || { echo "not marked NX_COMPAT"; fail=1; }
+[ $((value & 0x400)) -ne 0 ] || { echo "not marked NO_SEH"; fail=1; }
 
 exports=$(printf '%s\n' "$dump" | awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[ \t]*\[/{print} on && /^$/{exit}')
+names=$(printf '%s\n' "$exports" | sed 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//')
 # The export names of the .def (left of an alias's "="), in the export table's sorted order.
-expected=$(awk '/^EXPORTS/{on=1; next} on && NF {print $1}' "$def" | LC_ALL=C sort | awk '{printf "[%4d] %s\n", NR - 1, $1}')
-if [ "$(printf '%s\n' "$exports" | sed 's/^[[:space:]]*//')" != "$expected" ]; then
+expected=$(awk '/^EXPORTS/{on=1; next} on && NF {print $1}' "$def" | LC_ALL=C sort)
+if [ "$names" != "$expected" ]; then
     echo "unexpected export table:"; printf '%s\n' "$exports"; fail=1
 fi
-ordinal=$(printf '%s\n' "$dump" | sed -n 's/^Ordinal Base[[:space:]]*//p')
-[ "$ordinal" = "1" ] || { echo "ordinal base is $ordinal, not 1"; fail=1; }
+# The first ordinal is the table's base plus the first entry's index (GNU ld starts the table at
+# 1, lld at 0 with an empty first entry); the address table holds those functions and nothing else.
+base=$(printf '%s\n' "$dump" | sed -n 's/^Ordinal Base[[:space:]]*//p')
+index=$(printf '%s\n' "$exports" | sed -n 's/^[[:space:]]*\[[[:space:]]*\([0-9]*\)\].*/\1/p' | head -n 1)
+[ $((base + ${index:-0})) -eq 1 ] || { echo "the first export is ordinal $((base + ${index:-0})), not 1"; fail=1; }
+addresses=$(printf '%s\n' "$dump" | grep -c 'Export RVA' || true)
+count=$(printf '%s\n' "$expected" | grep -c . || true)
+[ "$addresses" -eq "$count" ] || { echo "$addresses exported addresses, not $count"; fail=1; }
 
 # bcrypt: libavutil's random seed in the open codec libraries.
 allowed='^(KERNEL32|msvcrt|ADVAPI32|bcrypt)\.dll$'
@@ -45,8 +55,14 @@ done
 if "$nm" "$dll" >/dev/null 2>&1 && [ -n "$("$nm" "$dll" 2>/dev/null)" ]; then
     echo "the DLL carries a symbol table"; fail=1
 fi
-"$objdump" -h "$dll" | grep -q '\.gnu_debuglink' || { echo "no debug link to $(basename "$debug")"; fail=1; }
-if [ ! -f "$debug" ]; then
+if [ "$symbols_in" = pdb ]; then
+    pdb="${dll%.dll}.pdb"
+    printf '%s\n' "$dump" | grep -q "CodeView.*" || { echo "no CodeView debug directory"; fail=1; }
+    printf '%s\n' "$dump" | grep -q "format RSDS.* pdb .*$(basename "$pdb")" || { echo "the DLL does not name $(basename "$pdb")"; fail=1; }
+    [ -s "$pdb" ] || { echo "no PDB $pdb"; fail=1; }
+elif ! "$objdump" -h "$dll" | grep -q '\.gnu_debuglink'; then
+    echo "no debug link to $(basename "$debug")"; fail=1
+elif [ ! -f "$debug" ]; then
     echo "no debug file $debug"; fail=1
 else
     symbols=$("$nm" "$debug")

@@ -22,7 +22,7 @@
 
 #include "codeclib/codec_library_search.h"
 #include "plugin/decoder_info.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/audio/audio_header_builder.h"
 #ifdef RMVB_OPEN_CODECS
 #include "tests/opencodecs/opencodec_exercise.h"

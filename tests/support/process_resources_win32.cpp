@@ -55,7 +55,6 @@ uint64_t PrivateCommittedBytes() {
     return total;
 }
 
-
 ProcessResources MeasureProcessResources() {
     ProcessResources resources{};
     resources.freeTlsSlots = FreeTlsSlots();

@@ -7,7 +7,7 @@
 #include "opencodecs/audio/word_swap.h"
 #include "opencodecs/common/avcodec_setup.h"
 #include "opencodecs/common/codec_status.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 namespace opencodecs {
 namespace {

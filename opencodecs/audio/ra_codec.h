@@ -12,7 +12,7 @@
 #include "opencodecs/audio/ra_stream_setup.h"
 #include "opencodecs/common/av_handles.h"
 #include "opencodecs/common/padded_packet.h"
-#include "plugin/owned.h"
+#include "common/nothrow_storage.h"
 
 namespace opencodecs {
 

@@ -5,8 +5,8 @@
 #include "opencodecs/audio/ra_codec.h"
 #include "opencodecs/common/codec_status.h"
 #include "opencodecs/common/host_handle.h"
-#include "plugin/fourcc.h"
-#include "plugin/owned.h"
+#include "common/fourcc.h"
+#include "common/nothrow_storage.h"
 
 #ifndef OPENCODEC_AUDIO_FOURCC
 #error "OPENCODEC_AUDIO_FOURCC names the library's fourcc, e.g. \"COOK\""

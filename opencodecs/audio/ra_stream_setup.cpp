@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "audio/audio_stream_header.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 namespace opencodecs {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/owned.h"
+#include "common/nothrow_storage.h"
 
 namespace opencodecs {
 

@@ -4,7 +4,7 @@
 #include "opencodecs/common/codec_status.h"
 #include "opencodecs/common/host_handle.h"
 #include "opencodecs/video/rv_codec.h"
-#include "plugin/owned.h"
+#include "common/nothrow_storage.h"
 
 using opencodecs::RvCodec;
 

@@ -11,7 +11,7 @@
 #include "opencodecs/audio/pcm_writer.h"
 #include "opencodecs/audio/ra_stream_setup.h"
 #include "opencodecs/audio/word_swap.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/audio/audio_header_builder.h"
 
 namespace opencodecs {

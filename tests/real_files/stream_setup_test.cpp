@@ -16,7 +16,7 @@ extern "C" {
 #include "audio/audio_stream_header.h"
 #include "opencodecs/audio/ra_stream_setup.h"
 #include "opencodecs/video/rv_stream_setup.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/real_files/real_files.h"
 #include "tools/rm/rm_file.h"
 #include "tools/rm/stream_headers.h"

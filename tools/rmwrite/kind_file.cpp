@@ -139,59 +139,57 @@ std::vector<uint8_t> Interleave(const std::vector<uint8_t>& decodeOrder, const A
     return decodeOrder;
 }
 
+// The audio kinds as real files carry them; the stream's fourcc is the kind's name.
+struct AudioKindRow {
+    const char* name;
+    const char* interleaver;
+    uint16_t flavor;
+    uint32_t codedFrameSize;  // the plug-in's row length
+    uint16_t subPacketH, frameSize, subPacketSize, sampleRate, channels;
+    uint8_t codecDataSize;
+    uint8_t codecData[10];
+    Interleaving interleaving;
+    uint32_t samplesPerBlock;
+    bool atrac3;
+    uint32_t superBlocks;
+};
+
+constexpr AudioKindRow kAudioKinds[] = {
+    // mono, 512 samples, 16 subbands
+    {"cook", "genr", 0, 256, 8, 256, 64, 22050, 1, 8, {0x01, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x10},
+     Interleaving::Genr, 512, false, 6},
+    // version 4, 2048 samples (both channels), delay 0x88E, coding mode 2 (two single channels)
+    {"atrc", "genr", 0, 768, 8, 768, 384, 44100, 2, 10, {0x00, 0x00, 0x00, 0x04, 0x08, 0x00, 0x08, 0x8E, 0x00, 0x02},
+     Interleaving::Genr, 1024, true, 6},
+    // flavor 0: frames of 29 bytes, eight to a row
+    {"sipr", "sipr", 0, 232, 12, 232, 29, 8000, 1, 0, {}, Interleaving::Sipr, 0, false, 6},
+    // Two rows of one frame each: the order Int4 interleaving gives then is the frames' own,
+    // which a library that hears nothing of the rows can follow.
+    {"28_8", "Int4", 0, 38, 2, 38, 38, 8000, 1, 0, {}, Interleaving::Int4, 160, false, 216},
+};
+
 AudioKind KindOf(const std::string& kind) {
-    AudioKind k{};
-    AudioHeaderFields& f = k.header;
-    if (kind == "cook") {
-        f.codedFrameSize = 256;
-        f.subPacketH = 8;
-        f.frameSize = 256;
-        f.subPacketSize = 64;
-        f.sampleRate = 22050;
-        f.channels = 1;
-        f.codecData = {0x01, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x10};  // mono, 512 samples, 16 subbands
-        k = {f, Interleaving::Genr, 512, false, 6};
-        std::memcpy(k.header.interleaver, "genr", 5);
-        std::memcpy(k.header.fourcc, "cook", 5);
-    } else if (kind == "atrc") {
-        f.codedFrameSize = 768;
-        f.subPacketH = 8;
-        f.frameSize = 768;
-        f.subPacketSize = 384;
-        f.sampleRate = 44100;
-        f.channels = 2;
-        // version 4, 2048 samples (both channels), delay 0x88E, coding mode 2 (two single channels)
-        f.codecData = {0x00, 0x00, 0x00, 0x04, 0x08, 0x00, 0x08, 0x8E, 0x00, 0x02};
-        k = {f, Interleaving::Genr, 1024, true, 6};
-        std::memcpy(k.header.interleaver, "genr", 5);
-        std::memcpy(k.header.fourcc, "atrc", 5);
-    } else if (kind == "sipr") {
-        f.flavor = 0;  // frames of 29 bytes
-        f.codedFrameSize = 232;
-        f.subPacketH = 12;
-        f.frameSize = 232;
-        f.subPacketSize = 29;
-        f.sampleRate = 8000;
-        f.channels = 1;
-        k = {f, Interleaving::Sipr, 0, false, 6};
-        std::memcpy(k.header.interleaver, "sipr", 5);
-        std::memcpy(k.header.fourcc, "sipr", 5);
-    } else if (kind == "28_8") {
-        // Two rows of one frame each: the order Int4 interleaving gives then is the frames' own,
-        // which a library that hears nothing of the rows can follow (see the note on 28.8).
-        f.codedFrameSize = 38;
-        f.subPacketH = 2;
-        f.frameSize = 38;
-        f.subPacketSize = 38;
-        f.sampleRate = 8000;
-        f.channels = 1;
-        k = {f, Interleaving::Int4, 160, false, 216};
-        std::memcpy(k.header.interleaver, "Int4", 5);
-        std::memcpy(k.header.fourcc, "28_8", 5);
-    } else {
-        throw std::invalid_argument("no stream kind \"" + kind + "\"");
+    for (const AudioKindRow& row : kAudioKinds) {
+        if (kind != row.name) continue;
+        AudioKind k{};
+        AudioHeaderFields& f = k.header;
+        f.flavor = row.flavor;
+        f.codedFrameSize = row.codedFrameSize;
+        f.subPacketH = row.subPacketH;
+        f.frameSize = row.frameSize;
+        f.subPacketSize = row.subPacketSize;
+        f.sampleRate = row.sampleRate;
+        f.channels = row.channels;
+        f.codecData.assign(row.codecData, row.codecData + row.codecDataSize);
+        std::memcpy(f.interleaver, row.interleaver, 5);
+        std::memcpy(f.fourcc, row.name, 5);
+        k.interleaving = row.interleaving;
+        k.samplesPerBlock = row.samplesPerBlock;
+        k.atrac3 = row.atrac3;
+        k.superBlocks = row.superBlocks;
+        return k;
     }
-    return k;
+    throw std::invalid_argument("no stream kind \"" + kind + "\"");
 }
 
 std::vector<uint8_t> AudioFile(const std::string& kind) {

@@ -24,7 +24,9 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
     const realfiles::Decoded d =
         realfiles::DecodeThroughPlugin(file, realfiles::FixturePath(file, ".rm"), std::wstring(folder.begin(), folder.end()));
     ASSERT_FALSE(d.refused) << d.message;
-    EXPECT_FALSE(d.summary.Damaged());
+    EXPECT_EQ(d.summary.damage.regions, 0u);
+    // Frames that gave no picture: only those the decoder still holds at the end.
+    EXPECT_EQ(d.summary.framesRefused, file.heldBack);
     if (file.probed) {
         // What the host is handed has the size, rate and channels ffmpeg's demuxer reports.
         const std::map<std::string, std::string> probe = realfiles::ReadProbe(file);

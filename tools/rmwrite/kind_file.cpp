@@ -162,7 +162,7 @@ constexpr AudioKindRow kAudioKinds[] = {
     {"atrc", "genr", 0, 768, 8, 768, 384, 44100, 2, 10, {0x00, 0x00, 0x00, 0x04, 0x08, 0x00, 0x08, 0x8E, 0x00, 0x02},
      Interleaving::Genr, 1024, true, 6},
     // flavor 0: frames of 29 bytes, eight to a row
-    {"sipr", "sipr", 0, 232, 12, 232, 29, 8000, 1, 0, {}, Interleaving::Sipr, 0, false, 6},
+    {"sipr", "sipr", 0, 232, 12, 232, 29, 8000, 1, 0, {}, Interleaving::Sipr, 288, false, 6},
     // Two rows of one frame each: the order Int4 interleaving gives then is the frames' own,
     // which a library that hears nothing of the rows can follow.
     {"28_8", "Int4", 0, 38, 2, 38, 38, 8000, 1, 0, {}, Interleaving::Int4, 160, false, 216},
@@ -197,8 +197,6 @@ std::vector<uint8_t> AudioFile(const std::string& kind) {
     const AudioHeaderFields& f = k.header;
     const size_t superBlock = size_t(f.subPacketH) * f.frameSize;
     const size_t blocks = superBlock / f.subPacketSize;
-    // SIPR blocks at flavor 0 hold 48 ms of sound; the others say how many samples they hold.
-    const uint32_t blockMs = k.samplesPerBlock == 0 ? 48 : k.samplesPerBlock * 1000 / f.sampleRate;
     Noise noise(uint32_t(kind[0]) << 8 | uint8_t(kind[1]));
     std::vector<OutPacket> packets;
     for (uint32_t b = 0; b < k.superBlocks; ++b) {
@@ -216,7 +214,7 @@ std::vector<uint8_t> AudioFile(const std::string& kind) {
             }
         }
         const std::vector<uint8_t> received = Interleave(decodeOrder, f, k.interleaving);
-        const uint32_t timeMs = uint32_t(b * blocks * blockMs);
+        const uint32_t timeMs = uint32_t(uint64_t(b) * blocks * k.samplesPerBlock * 1000 / f.sampleRate);
         for (uint32_t row = 0; row < f.subPacketH; ++row) {
             OutPacket packet{0, timeMs, row == 0, {}};
             packet.payload.assign(received.begin() + ptrdiff_t(row) * f.frameSize,
@@ -225,7 +223,7 @@ std::vector<uint8_t> AudioFile(const std::string& kind) {
         }
     }
     StreamDescription stream{0, "RealAudio " + kind + " stream", "audio/x-pn-realaudio", AudioHeaderBytes(f),
-                             uint32_t(k.superBlocks * blocks * blockMs)};
+                             uint32_t(uint64_t(k.superBlocks) * blocks * k.samplesPerBlock * 1000 / f.sampleRate)};
     return WriteRealMedia({stream}, packets, Content{"rmwrite " + kind, "rmvbdec", "", ""});
 }
 

@@ -1,6 +1,6 @@
 #include "opencodecs/audio/live_instances.h"
 
-#include <windows.h>
+#include "opencodecs/common/exclusive_lock.h"
 
 namespace opencodecs {
 namespace {
@@ -8,24 +8,16 @@ namespace {
 SRWLOCK lock = SRWLOCK_INIT;
 Listed* first = nullptr;
 
-class Locked {
-public:
-    Locked() { AcquireSRWLockExclusive(&lock); }
-    ~Locked() { ReleaseSRWLockExclusive(&lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
-
 }  // namespace
 
 void AddLive(Listed* instance) {
-    Locked locked;
+    ExclusiveLock locked(lock);
     instance->nextListed = first;
     first = instance;
 }
 
 void RemoveLive(Listed* instance) {
-    Locked locked;
+    ExclusiveLock locked(lock);
     for (Listed** link = &first; *link != nullptr; link = &(*link)->nextListed) {
         if (*link == instance) {
             *link = instance->nextListed;
@@ -35,7 +27,7 @@ void RemoveLive(Listed* instance) {
 }
 
 bool IsLive(const void* handle) {
-    Locked locked;
+    ExclusiveLock locked(lock);
     for (const Listed* at = first; at != nullptr; at = at->nextListed) {
         if (at == handle) return true;
     }

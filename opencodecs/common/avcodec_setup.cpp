@@ -1,8 +1,8 @@
 #include "opencodecs/common/avcodec_setup.h"
 
-#include <windows.h>
-
 #include <cstring>
+
+#include "opencodecs/common/exclusive_lock.h"
 
 namespace opencodecs {
 namespace {
@@ -17,14 +17,6 @@ BOOL CALLBACK SilenceLog(PINIT_ONCE, PVOID, PVOID*) {
     av_log_set_callback(Silent);
     return TRUE;
 }
-
-class OpenLocked {
-public:
-    OpenLocked() { AcquireSRWLockExclusive(&openLock); }
-    ~OpenLocked() { ReleaseSRWLockExclusive(&openLock); }
-    OpenLocked(const OpenLocked&) = delete;
-    OpenLocked& operator=(const OpenLocked&) = delete;
-};
 
 }  // namespace
 
@@ -50,7 +42,7 @@ bool SetExtradata(AVCodecContext& context, const uint8_t* data, size_t size) {
 }
 
 int OpenDecoder(AVCodecContext& context) {
-    OpenLocked locked;
+    ExclusiveLock locked(openLock);
     return avcodec_open2(&context, context.codec, nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/opencodecs/opencodec_exercise.h"
 
 #include <cstring>
+#include <string>
 
 #include "tests/support/guarded_bytes.h"
 #include "video/video_codec_api.h"
@@ -42,6 +43,22 @@ bool SentinelIntact(const std::vector<uint8_t>& buffer, size_t from) {
 
 }  // namespace
 
+AudioEntries ResolveAudio(HMODULE library) {
+    return AudioEntries{Export<RAOpenCodecFn>(library, "RAOpenCodec"),     Export<RAOpenCodec2Fn>(library, "RAOpenCodec2"),
+                        Export<RAInitDecoderFn>(library, "RAInitDecoder"), Export<RASetFlavorFn>(library, "RASetFlavor"),
+                        Export<RADecodeFn>(library, "RADecode"),           Export<RAFreeDecoderFn>(library, "RAFreeDecoder"),
+                        Export<RACloseCodecFn>(library, "RACloseCodec")};
+}
+
+VideoEntries ResolveVideo(HMODULE library, const char* prefix) {
+    const std::string name = prefix;
+    return VideoEntries{Export<VideoInitFn>(library, (name + "Init").c_str()),
+                        Export<VideoCustomMessageFn>(library, (name + "CustomMessage").c_str()),
+                        Export<VideoHiveMessageFn>(library, (name + "HiveMessage").c_str()),
+                        Export<VideoTransformFn>(library, (name + "Transform").c_str()),
+                        Export<VideoFreeFn>(library, (name + "Free").c_str())};
+}
+
 std::wstring CodecsFolder() {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -82,21 +99,12 @@ const std::vector<VideoStream>& VideoStreams() {
 }
 
 void ExerciseAudio(HMODULE library, const AudioStream& stream, int packets, uint32_t seed, Findings& findings) {
-    const auto open = Export<RAOpenCodecFn>(library, "RAOpenCodec");
-    const auto open2 = Export<RAOpenCodec2Fn>(library, "RAOpenCodec2");
-    const auto init = Export<RAInitDecoderFn>(library, "RAInitDecoder");
-    const auto flavor = Export<RASetFlavorFn>(library, "RASetFlavor");
-    const auto decode = Export<RADecodeFn>(library, "RADecode");
-    const auto freeDecoder = Export<RAFreeDecoderFn>(library, "RAFreeDecoder");
-    const auto close = Export<RACloseCodecFn>(library, "RACloseCodec");
-    if (!open || !open2 || !init || !flavor || !decode || !freeDecoder || !close) {
-        findings.Add("an audio entry point is missing");
-        return;
-    }
+    const AudioEntries ra = ResolveAudio(library);
+    if (!ra.Complete()) return findings.Add("an audio entry point is missing");
     void* instance = nullptr;
-    if (open2(&instance, "C:\\Codecs\\") < 0 || instance == nullptr) return findings.Add("RAOpenCodec2 failed");
+    if (ra.open2(&instance, "C:\\Codecs\\") < 0 || instance == nullptr) return findings.Add("RAOpenCodec2 failed");
     void* const first = instance;
-    if (open(&instance) < 0 || instance != first) findings.Add("RAOpenCodec did not keep the instance");
+    if (ra.open(&instance) < 0 || instance != first) findings.Add("RAOpenCodec did not keep the instance");
 
     AudioInitRecord record{};
     record.sampleRate = stream.sampleRate;
@@ -107,8 +115,8 @@ void ExerciseAudio(HMODULE library, const AudioStream& stream, int packets, uint
     record.codedFrameSize = stream.codedFrameSize;
     record.codecDataLength = uint32_t(stream.codecData.size());
     record.codecData = stream.codecData.empty() ? nullptr : stream.codecData.data();
-    if (init(instance, &record) < 0) findings.Add("RAInitDecoder refused the stream");
-    if (flavor(instance, stream.flavor) < 0) findings.Add("RASetFlavor refused the stream's flavor");
+    if (ra.init(instance, &record) < 0) findings.Add("RAInitDecoder refused the stream");
+    if (ra.setFlavor(instance, stream.flavor) < 0) findings.Add("RASetFlavor refused the stream's flavor");
 
     Random random(seed);
     const int32_t capacity = int32_t(stream.sampleRate * 2 * stream.channels);
@@ -121,24 +129,27 @@ void ExerciseAudio(HMODULE library, const AudioStream& stream, int packets, uint
         const int32_t room = i % 2 == 0 ? capacity : int32_t(random.Next() % 4096);
         std::memset(pcm.data(), kSentinel, pcm.size());
         int32_t pcmLength = room;
-        const int32_t status = decode(instance, frame.data(), int32_t(bytes.size()), pcm.data(), &pcmLength,
+        const int32_t status = ra.decode(instance, frame.data(), int32_t(bytes.size()), pcm.data(), &pcmLength,
                                       kDecodeFlagValue);
         if (pcmLength < 0 || pcmLength > room) findings.Add("RADecode reported more PCM than the room given");
         if (!SentinelIntact(pcm, size_t(room))) findings.Add("RADecode wrote beyond the room given");
         if (status < 0 && pcmLength != 0) findings.Add("a failed RADecode reported PCM");
         if (status >= 0 && pcmLength > 0) ++findings.outputs;
     }
-    freeDecoder(instance);
-    close(instance);
+    ra.freeDecoder(instance);
+    ra.close(instance);
 }
 
 void ExerciseVideo(HMODULE library, const VideoStream& stream, int packets, uint32_t seed, Findings& findings) {
-    const auto init = Export<VideoInitFn>(library, "RV20toYUV420Init");
-    const auto message = Export<VideoCustomMessageFn>(library, "RV20toYUV420CustomMessage");
-    const auto hive = Export<VideoHiveMessageFn>(library, "RV40toYUV420HiveMessage");
-    const auto transform = Export<VideoTransformFn>(library, "RV40toYUV420Transform");
-    const auto release = Export<VideoFreeFn>(library, "RV20toYUV420Free");
-    if (!init || !message || !hive || !transform || !release) return findings.Add("a video entry point is missing");
+    // The operations under both names: each must serve.
+    const VideoEntries rv20 = ResolveVideo(library, "RV20toYUV420");
+    const VideoEntries rv40 = ResolveVideo(library, "RV40toYUV420");
+    if (!rv20.Complete() || !rv40.Complete()) return findings.Add("a video entry point is missing");
+    const auto init = rv20.init;
+    const auto message = rv20.message;
+    const auto hive = rv40.hive;
+    const auto transform = rv40.transform;
+    const auto release = rv20.release;
     constexpr uint16_t kSide = 32;
     VideoInitRecord record{};
     record.recordType = kVideoInitRecordType;

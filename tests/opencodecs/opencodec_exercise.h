@@ -10,11 +10,36 @@
 #include <vector>
 
 #include "audio/audio_codec_api.h"
+#include "video/video_codec_api.h"
 
 namespace opencodectest {
 
 // The folder the build leaves the libraries in (beside bin/), ending in a backslash.
 std::wstring CodecsFolder();
+
+// A library's entry points; null where it does not export one.
+struct AudioEntries {
+    RAOpenCodecFn open;
+    RAOpenCodec2Fn open2;
+    RAInitDecoderFn init;
+    RASetFlavorFn setFlavor;
+    RADecodeFn decode;
+    RAFreeDecoderFn freeDecoder;
+    RACloseCodecFn close;
+    bool Complete() const { return open && open2 && init && setFlavor && decode && freeDecoder && close; }
+};
+AudioEntries ResolveAudio(HMODULE library);
+
+struct VideoEntries {
+    VideoInitFn init;
+    VideoCustomMessageFn message;
+    VideoHiveMessageFn hive;
+    VideoTransformFn transform;
+    VideoFreeFn release;
+    bool Complete() const { return init && message && hive && transform && release; }
+};
+// prefix: "RV20toYUV420" or "RV40toYUV420".
+VideoEntries ResolveVideo(HMODULE library, const char* prefix);
 
 // A stream set-up that the library's decoder accepts.
 struct AudioStream {

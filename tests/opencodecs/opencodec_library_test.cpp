@@ -62,7 +62,7 @@ TEST(OpenCodecLibraries, VideoStreamsSetUpAndSurviveRandomPackets) {
 
 TEST(OpenCodecLibraries, VideoRefusesVersionsWithoutDecoder) {
     Library library(L"drvc.dll");
-    const auto init = reinterpret_cast<VideoInitFn>(reinterpret_cast<void*>(GetProcAddress(library.get(), "RV40toYUV420Init")));
+    const auto init = ResolveVideo(library.get(), "RV40toYUV420").init;
     ASSERT_NE(init, nullptr);
     for (uint32_t version : {0x00000000u, 0x50000000u, 0xF0000001u}) {
         VideoInitRecord record{kVideoInitRecordType, 32, 32, 0, 0, 0, kVideoInitOutputType, version};
@@ -75,17 +75,13 @@ TEST(OpenCodecLibraries, VideoRefusesVersionsWithoutDecoder) {
     EXPECT_LT(init(&empty, &instance), 0);
 }
 
-template <typename Fn>
-Fn Export(const Library& library, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library.get(), name)));
-}
-
 TEST(OpenCodecLibraries, AudioHandlesAreCheckedBeforeUse) {
     Library library(L"COOK.dll");
-    const auto open = Export<RAOpenCodecFn>(library, "RAOpenCodec");
-    const auto decode = Export<RADecodeFn>(library, "RADecode");
-    const auto close = Export<RACloseCodecFn>(library, "RACloseCodec");
-    ASSERT_TRUE(open && decode && close);
+    const AudioEntries ra = ResolveAudio(library.get());
+    ASSERT_TRUE(ra.Complete());
+    const auto open = ra.open;
+    const auto decode = ra.decode;
+    const auto close = ra.close;
     int foreign = 0;
     EXPECT_LT(close(&foreign), 0);
     uint8_t frame[16] = {};
@@ -110,10 +106,11 @@ TEST(OpenCodecLibraries, AudioHandlesAreCheckedBeforeUse) {
 // in the plug-in's layout at the decoded size, the packet's time carried to the picture.
 TEST(OpenCodecLibraries, VideoDecodesARealPicture) {
     Library library(L"drvc.dll");
-    const auto init = Export<VideoInitFn>(library, "RV20toYUV420Init");
-    const auto transform = Export<VideoTransformFn>(library, "RV20toYUV420Transform");
-    const auto release = Export<VideoFreeFn>(library, "RV20toYUV420Free");
-    ASSERT_TRUE(init && transform && release);
+    const VideoEntries rv = ResolveVideo(library.get(), "RV20toYUV420");
+    ASSERT_TRUE(rv.Complete());
+    const auto init = rv.init;
+    const auto transform = rv.transform;
+    const auto release = rv.release;
     VideoInitRecord record{kVideoInitRecordType, 32, 32, 0, 0, 0, kVideoInitOutputType, 0x10000000};
     void* instance = nullptr;
     ASSERT_GE(init(&record, &instance), 0);
@@ -154,11 +151,12 @@ TEST(OpenCodecLibraries, VideoDecodesARealPicture) {
 // 32 x 32 would not fit the frame buffer the plug-in sized: nothing is written beyond it.
 TEST(OpenCodecLibraries, VideoNeverWritesBeyondTheAnnouncedPicture) {
     Library library(L"drvc.dll");
-    const auto init = Export<VideoInitFn>(library, "RV40toYUV420Init");
-    const auto message = Export<VideoCustomMessageFn>(library, "RV40toYUV420CustomMessage");
-    const auto transform = Export<VideoTransformFn>(library, "RV40toYUV420Transform");
-    const auto release = Export<VideoFreeFn>(library, "RV40toYUV420Free");
-    ASSERT_TRUE(init && message && transform && release);
+    const VideoEntries rv = ResolveVideo(library.get(), "RV40toYUV420");
+    ASSERT_TRUE(rv.Complete());
+    const auto init = rv.init;
+    const auto message = rv.message;
+    const auto transform = rv.transform;
+    const auto release = rv.release;
     VideoInitRecord record{kVideoInitRecordType, 32, 32, 0, 0, 0, kVideoInitOutputType, 0x40000000};
     void* instance = nullptr;
     ASSERT_GE(init(&record, &instance), 0);
@@ -192,23 +190,19 @@ struct AudioCall {
 
 AudioCall DecodeOnce(const Library& library, const AudioInitRecord& record, const std::vector<uint8_t>& frame,
                      int32_t room) {
-    const auto open = Export<RAOpenCodecFn>(library, "RAOpenCodec");
-    const auto init = Export<RAInitDecoderFn>(library, "RAInitDecoder");
-    const auto decode = Export<RADecodeFn>(library, "RADecode");
-    const auto freeDecoder = Export<RAFreeDecoderFn>(library, "RAFreeDecoder");
-    const auto close = Export<RACloseCodecFn>(library, "RACloseCodec");
+    const AudioEntries ra = ResolveAudio(library.get());
     void* instance = nullptr;
-    if (!open || !init || !decode || !freeDecoder || !close || open(&instance) < 0) return {-1, -1};
+    if (!ra.Complete() || ra.open(&instance) < 0) return {-1, -1};
     AudioCall call{-1, -1};
-    if (init(instance, &record) >= 0) {
+    if (ra.init(instance, &record) >= 0) {
         const GuardedBytes bytes(frame.data(), frame.size());
         std::vector<uint8_t> pcm(size_t(room) + 64, 0xE7);
         call.pcmLength = room;
-        call.status = decode(instance, bytes.data(), int32_t(frame.size()), pcm.data(), &call.pcmLength, -1);
+        call.status = ra.decode(instance, bytes.data(), int32_t(frame.size()), pcm.data(), &call.pcmLength, -1);
         if (!std::all_of(pcm.begin() + room, pcm.end(), [](uint8_t v) { return v == 0xE7; })) call.pcmLength = -2;
     }
-    freeDecoder(instance);
-    close(instance);
+    ra.freeDecoder(instance);
+    ra.close(instance);
     return call;
 }
 

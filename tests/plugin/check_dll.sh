@@ -1,11 +1,11 @@
 #!/bin/sh
 # Checks a shipped DLL's PE header and tables (the plug-in, the open codec libraries): dynamic
-# base, NX and NO_SEH set, exactly the exports its .def file names (ordinals from 1), imports from
-# system DLLs only, no symbol table (the symbols are in the debug file the DLL links to, or in its
-# PDB), and nothing of the C++ runtime that would keep a TLS slot, a kernel object or heap from
-# every load: no exception runtime, no thread layer (looked for in the DWARF debug file; a PDB
-# build is checked for its debug directory).
-# Usage: check_dll.sh DLL OBJDUMP NM DEF [pdb|dwarf] [DEBUG_FILE]
+# base, NX and NO_SEH set, exactly the exports its .def file names (the first at ordinal 1),
+# imports from system DLLs only, no symbol table (the symbols are in the debug file the DLL links
+# to, or in its PDB), and nothing of the C++ runtime that would keep a TLS slot, a kernel object
+# or heap from every load: no exception runtime, no thread layer (looked for in the DWARF debug
+# file; a PDB build is checked for its debug directory).
+# Usage: check_dll.sh DLL OBJDUMP NM DEF [pdb|dwarf [DEBUG_FILE]]
 set -eu
 dll="$1"
 objdump="$2"
@@ -29,8 +29,8 @@ expected=$(awk '/^EXPORTS/{on=1; next} on && NF {print $1}' "$def" | LC_ALL=C so
 if [ "$names" != "$expected" ]; then
     echo "unexpected export table:"; printf '%s\n' "$exports"; fail=1
 fi
-# The first ordinal is the table's base plus the first entry's index (GNU ld starts the table at
-# 1, lld at 0 with an empty first entry); the address table holds those functions and nothing else.
+# The ordinal is the table's base plus the entry's index (GNU ld starts the table at 1, lld at 0
+# with an empty first entry); the address table holds that one function and nothing else.
 base=$(printf '%s\n' "$dump" | sed -n 's/^Ordinal Base[[:space:]]*//p')
 index=$(printf '%s\n' "$exports" | sed -n 's/^[[:space:]]*\[[[:space:]]*\([0-9]*\)\].*/\1/p' | head -n 1)
 [ $((base + ${index:-0})) -eq 1 ] || { echo "the first export is ordinal $((base + ${index:-0})), not 1"; fail=1; }

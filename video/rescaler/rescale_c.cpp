@@ -21,10 +21,7 @@ void BlendRowC(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, u
 }
 
 void BlendRowsC(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction) {
-    BlendStripByRows(strip, width, position, fraction,
-                     [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t f) {
-                         BlendRowC(destination, rowA, rowB, width, f);
-                     });
+    BlendStripByRows(strip, width, position, fraction, BlendRowC);
 }
 
 void ResampleRowsTableC(const RowStrip& strip, const RowResampleTable& table) {

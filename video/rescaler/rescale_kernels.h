@@ -74,7 +74,7 @@ static inline const uint8_t* SourceRow(const RowStrip& strip, uint32_t n) {
 }
 
 // The rows of a blend strip (BlendRowsFn): a weight of 0 copies the row, any other weight
-// blendRow(destination, rowA, rowB, f), a level's one-row blend.
+// blendRow(destination, rowA, rowB, width, f), a level's one-row blend.
 template <typename BlendRow>
 static inline void BlendStripByRows(const RowStrip& strip, uint32_t width, const uint16_t* position,
                                     const uint16_t* fraction, BlendRow&& blendRow) {
@@ -87,7 +87,7 @@ static inline void BlendStripByRows(const RowStrip& strip, uint32_t width, const
         if (f == 0) {
             std::memcpy(destination, rowA, width);
         } else {
-            blendRow(destination, rowA, rowA + rows.sourcePitch, f);
+            blendRow(destination, rowA, rowA + rows.sourcePitch, width, f);
         }
     }
 }

@@ -79,7 +79,7 @@ void BlendRowsAvx2(const RowStrip& strip, uint32_t width, const uint16_t* positi
     }
     const LongRowsAvx2 rows(width);
     BlendStripByRows(strip, width, position, fraction,
-                     [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t f) {
+                     [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t, uint32_t f) {
                          BlendOneRow(destination, rowA, rowB, f, rows);
                      });
 }

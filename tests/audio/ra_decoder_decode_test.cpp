@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -215,11 +214,9 @@ TEST_P(AudioTailTest, BytesTheReorderingLeavesAreZeros) {
     const TailCase& c = GetParam();
     UseStandin(u"audio_standin_full.dll", c.file);
     const size_t superBlock = size_t(c.h) * size_t(c.frame);
-    for (int i = 0; i < 8; ++i) {
-        void* dirty = std::malloc(2 * superBlock);
-        ASSERT_NE(dirty, nullptr);
-        std::memset(dirty, 0xA5, 2 * superBlock);
-        std::free(dirty);
+    {
+        std::vector<std::vector<uint8_t>> dirty(8, std::vector<uint8_t>(2 * superBlock, 0xA5));
+        ASSERT_EQ(dirty.back().back(), 0xA5);
     }
     Handle handle = Create(AudioFormat(c.fourcc), GeometryHeader(c.h, c.frame, c.s));
     ASSERT_TRUE(handle);

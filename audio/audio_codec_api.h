@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 
 #pragma pack(push, 1)
 // Handed to RAInitDecoder; packed without gaps, so the 32-bit fields sit at 10, 14 and 18.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/big_endian.h"
+#include "common/big_endian.h"
 
 constexpr int32_t kAudioHeaderBytes = 48;  // the part that is copied and converted
 

@@ -13,7 +13,7 @@
 #include "audio/sipr_nibbles.h"
 #include "audio/subpacket_deinterleave.h"
 #include "codeclib/platform.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     block.sampleRate = sampleRate;
     block.channels = channels;
     block.bitsPerSample = bitsPerSample;
-    block.pcm = pcmBuffer.get();
+    block.pcm = pcmBuffer.data();
     block.pcmBytes = 0;
-    block.pcmCapacity = pcmCapacity;
+    block.pcmCapacity = PcmCapacity();
     return 1;
 }
 
@@ -100,18 +100,15 @@ bool RADecoder::AllocateBuffers(int32_t capacity) {
     // does not divide the frame) are read unwritten, so only those are defined, as zeros.
     if (superBlockSize > 0) {
         const size_t half = size_t(superBlockSize);
-        assemblyBuffer = AllocateBytes(2 * half);
-        if (!assemblyBuffer) return false;
+        if (!assemblyBuffer.Allocate(2 * half)) return false;
         if (header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC)) {
             const size_t reordered = DeinterleavedBytes(header.subPacketCount, header.codedFrameSize, header.subPacketSize);
-            std::memset(assemblyBuffer.get() + half + reordered, 0, half - reordered);
+            std::memset(assemblyBuffer.data() + half + reordered, 0, half - reordered);
         }
     }
     assemblyFill = 0;
-    pcmBuffer = AllocateBytes(size_t(capacity));
-    if (!pcmBuffer) return false;
-    std::memset(pcmBuffer.get(), 0, size_t(capacity));
-    pcmCapacity = capacity;
+    if (!pcmBuffer.Allocate(size_t(capacity))) return false;
+    std::memset(pcmBuffer.data(), 0, size_t(capacity));
     return true;
 }
 
@@ -137,16 +134,15 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     record.channels = uint16_t(channels);
     record.fixedHundred = kInitRecordFixedValue;
 
-    OwnedBytes aacCodecData;  // lives until the codec has read it, on every path
+    SizedBytes aacCodecData;  // lives until the codec has read it, on every path
     if (IsAacFamily()) {
         if (config != nullptr && config->data != nullptr && config->size >= 2) {
             const size_t size = size_t(config->size);
-            aacCodecData = AllocateBytes(size + 1);
-            if (!aacCodecData) return kEFail;
+            if (!aacCodecData.Allocate(size + 1)) return kEFail;
             aacCodecData[0] = kAacConfigPrefix;
-            std::memcpy(aacCodecData.get() + 1, config->data, size);
+            std::memcpy(aacCodecData.data() + 1, config->data, size);
             record.codecDataLength = uint32_t(size + 1);
-            record.codecData = aacCodecData.get();
+            record.codecData = aacCodecData.data();
         }
     } else if (config != nullptr) {
         const AudioConfigParse parse = ParseAudioConfig(config->data, config->size);
@@ -175,10 +171,9 @@ void RADecoder::Close() {
     expectedTime = kNoExpectedTime;
     readPosition = nullptr;
     endPosition = nullptr;
-    assemblyBuffer.reset();
-    pcmBuffer.reset();
+    assemblyBuffer.Reset();
+    pcmBuffer.Reset();
     assemblyFill = 0;
-    pcmCapacity = 0;
 }
 
 int32_t RADecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag) {
@@ -194,16 +189,15 @@ int32_t RADecoder::DecodeAacPacket(const uint8_t* data, int32_t size, int64_t ti
     if (size > assemblyFill) {
         // The old buffer goes first; a capacity beyond 32 bits counts as memory not obtained.
         const int64_t capacity = AacBufferCapacityFor(size, assemblyFill);
-        assemblyBuffer.reset();
+        assemblyBuffer.Reset();
         assemblyFill = 0;
         if (capacity > std::numeric_limits<int32_t>::max()) return 0;
-        assemblyBuffer = AllocateBytes(size_t(capacity));
-        if (!assemblyBuffer) return 0;
+        if (!assemblyBuffer.Allocate(size_t(capacity))) return 0;
         assemblyFill = int32_t(capacity);
     }
     if (size <= 0 || data == nullptr) return size;
-    std::memcpy(assemblyBuffer.get(), data, size_t(size));
-    readPosition = assemblyBuffer.get();
+    std::memcpy(assemblyBuffer.data(), data, size_t(size));
+    readPosition = assemblyBuffer.data();
     endPosition = readPosition + size;
     return size;
 }
@@ -217,7 +211,7 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     if (superBlockSize <= 0) return size;
 
     // A packet larger than the room left is cut to what fits; the super-block still completes.
-    uint8_t* const start = assemblyBuffer.get();
+    uint8_t* const start = assemblyBuffer.data();
     const int32_t room = 2 * superBlockSize - assemblyFill;
     const int32_t count = (size > 0 && data != nullptr) ? std::min(size, room) : 0;
     if (count > 0) CopyBytes(start + assemblyFill, data, size_t(count));
@@ -247,12 +241,13 @@ void* RADecoder::GetOutput() {
     while (endPosition - readPosition >= frameLength) {
         const uint8_t* frame = readPosition;
         readPosition += frameLength;
-        int32_t pcmBytes = pcmCapacity;
-        const int32_t status = RADecode(codecInstance, frame, frameLength, pcmBuffer.get(), &pcmBytes, kDecodeFlagValue);
+        const int32_t capacity = PcmCapacity();
+        int32_t pcmBytes = capacity;
+        const int32_t status = RADecode(codecInstance, frame, frameLength, pcmBuffer.data(), &pcmBytes, kDecodeFlagValue);
         if (status < 0 || pcmBytes <= 0) continue;  // skipped without a report
         // The codec was given the capacity; a larger count must not send the host past the buffer.
-        pcmBytes = std::min(pcmBytes, pcmCapacity);
-        const int32_t duration = BlockDuration(pcmBytes, pcmCapacity);
+        pcmBytes = std::min(pcmBytes, capacity);
+        const int32_t duration = BlockDuration(pcmBytes, capacity);
         block.pcmBytes = pcmBytes;
         block.duration = duration;
         const int64_t t = StampBlock(runningTime, expectedTime, duration);

@@ -9,9 +9,9 @@
 #include "audio/audio_codec_folder.h"
 #include "audio/audio_stream_header.h"
 #include "codeclib/codec_library.h"
-#include "plugin/codec_status.h"
-#include "plugin/base_decoder.h"
-#include "plugin/owned.h"
+#include "common/codec_status.h"
+#include "common/base_decoder.h"
+#include "common/nothrow_storage.h"
 
 class RADecoder final : public RMVBBaseDecoder {
 public:
@@ -34,6 +34,8 @@ private:
     void TakeCodecFolder();
     void SetAccessPath() const;
     bool AllocateBuffers(int32_t capacity);
+    // The PCM buffer's size, which Open made from a positive 32-bit capacity (0 without one).
+    int32_t PcmCapacity() const { return int32_t(pcmBuffer.size()); }
     void FreeCodecInstance();
     bool IsAacFamily() const;
     int32_t DecodeAacPacket(const uint8_t* data, int32_t size, int64_t time);
@@ -57,9 +59,8 @@ private:
     void* codecInstance = nullptr;
     AudioStreamHeader header{};  // the fields of the converted header copy; zero without a header
     int32_t superBlockSize = 0;
-    OwnedBytes pcmBuffer;
-    OwnedBytes assemblyBuffer;
-    int32_t pcmCapacity = 0;
+    SizedBytes pcmBuffer;  // its size is the capacity the codec is given, at most INT32_MAX
+    SizedBytes assemblyBuffer;
     int32_t assemblyFill = 0;
     int64_t runningTime = 0;
     int64_t expectedTime = -1;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "plugin/entry_points.h"
-#include "plugin/fourcc.h"
-#include "plugin/host_records.h"
+#include "common/fourcc.h"
+#include "common/host_records.h"
 #include "tests/audio/audio_header_builder.h"
 #include "tests/standins/video/video_standin_control.h"
 #include "tests/support/codec_test_env.h"

@@ -57,8 +57,10 @@ CodecPath ReadCodecFolder(const char16_t* keyPath) {
     // A successful read holds its terminator inside the buffer.
     const std::u16string_view text = TextBeforeNul(buffer, kSearchBufferUnits);
     if (text.empty() || !IsAbsoluteFolder(text)) return {};
-    CodecPath folder(text);
-    if (!IsSeparator(folder.back())) folder.Append(u"\\");
+    CodecPath folder;
+    // Any text the buffer holds fits with its separator; a path that did not would be no folder.
+    if (!folder.Append(text)) return {};
+    if (!IsSeparator(folder.back()) && !folder.Append(u"\\")) return {};
     return folder;
 }
 
@@ -66,8 +68,11 @@ CodecPath CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, u
     // 0 is a failure; a result of the capacity or more is the size the text would need, and
     // then nothing in the buffer was written for us.
     if (queryResult == 0 || queryResult >= capacity) return {};
-    CodecPath folder(TextBeforeNul(buffer, queryResult < 3 ? queryResult : 3));
-    folder.Append(kCommonCodecsFolder);
+    CodecPath folder;
+    if (!folder.Append(TextBeforeNul(buffer, queryResult < 3 ? queryResult : 3)) ||
+        !folder.Append(kCommonCodecsFolder)) {
+        return {};
+    }
     return folder;
 }
 
@@ -108,12 +113,13 @@ CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* pr
     const Folder order[] = {{&folders.helix, CandidateSource::HelixFolder},
                             {&folders.realNetworks, CandidateSource::RealNetworksFolder},
                             {&folders.common, CandidateSource::CommonFolder}};
+    static_assert(sizeof(order) / sizeof(order[0]) + 1 == kCandidateSourceCount, "the folders, then the bare name");
     CandidateList list;
     const auto add = [&list](const CodecPath* folder, const char16_t* name, CandidateSource source, bool legacy) {
         CodecCandidate& candidate = list.entries[list.count];
         candidate.path.Clear();
-        if (folder != nullptr) candidate.path.Append(folder->view());
         // Every folder and file name the plug-in makes fits; a text that did not is no candidate.
+        if (folder != nullptr && !candidate.path.Append(folder->view())) return;
         if (!candidate.path.Append(TextOf(name))) return;
         candidate.source = source;
         candidate.legacyName = legacy;

@@ -44,8 +44,10 @@ struct CodecFolders {
 // common folder.
 CodecFolders ReadCodecFolders();
 
-// Where a candidate comes from.
+// Where a candidate comes from, in the order they are tried for each name.
 enum class CandidateSource { HelixFolder, RealNetworksFolder, CommonFolder, BareName };
+constexpr uint32_t kCandidateSourceCount = uint32_t(CandidateSource::BareName) + 1;
+constexpr uint32_t kNamesPerLibrary = 2;  // the preferred and the legacy file name
 
 // "Helix DT_Codecs folder", "RealNetworks DT_Codecs folder", "common codecs folder", "bare name".
 const char* CandidateSourceName(CandidateSource source);
@@ -56,9 +58,9 @@ struct CodecCandidate {
     bool legacyName;  // the candidate carries the legacy file name
 };
 
-// The candidates in the order they are tried, at most eight.
+// The candidates in the order they are tried: at most one per name and source.
 struct CandidateList {
-    static constexpr uint32_t kMaxCandidates = 8;
+    static constexpr uint32_t kMaxCandidates = kNamesPerLibrary * kCandidateSourceCount;
     CodecCandidate entries[kMaxCandidates];
     uint32_t count = 0;
 

@@ -11,10 +11,13 @@ public:
     static constexpr uint32_t kCapacity = 600;  // units, the terminator included
 
     CodecPath() = default;
-    explicit CodecPath(std::u16string_view text) { Append(text); }
+    // The text, or an empty path when it does not fit.
+    explicit CodecPath(std::u16string_view text) {
+        if (!Append(text)) Clear();
+    }
 
     // Appends the whole text, or nothing when it would not fit (then false).
-    bool Append(std::u16string_view text);
+    [[nodiscard]] bool Append(std::u16string_view text);
     void Clear() {
         length_ = 0;
         units_[0] = 0;

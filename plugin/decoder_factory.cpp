@@ -1,8 +1,8 @@
 #include <memory>
 
 #include "audio/ra_decoder.h"
-#include "plugin/fourcc.h"
-#include "plugin/owned.h"
+#include "common/fourcc.h"
+#include "common/nothrow_storage.h"
 #include "plugin/stream_handle.h"
 #include "video/rv_decoder.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "plugin/callconv.h"
-#include "plugin/host_records.h"
+#include "common/callconv.h"
+#include "common/host_records.h"
 
 class RMVBDecoder;
 

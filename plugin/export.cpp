@@ -1,5 +1,5 @@
 // The library's only export.
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "plugin/catalogue.h"
 
 extern "C" const DecoderInfo* RM_STDCALL GetDecoderInfoArray(void) { return DecoderCatalogue(); }

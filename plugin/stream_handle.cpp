@@ -1,7 +1,7 @@
 #include "plugin/stream_handle.h"
 
 #include "plugin/catalogue.h"
-#include "plugin/owned.h"
+#include "common/nothrow_storage.h"
 
 RMVBDecoder::~RMVBDecoder() { EndInner(); }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "plugin/base_decoder.h"
-#include "plugin/host_records.h"
+#include "common/base_decoder.h"
+#include "common/host_records.h"
 
 // Makes the decoder for a media kind, or null for a kind no decoder serves (or no memory).
 using DecoderFactory = std::unique_ptr<RMVBBaseDecoder> (*)(int32_t kind);

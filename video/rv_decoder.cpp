@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "codeclib/platform.h"
-#include "plugin/codec_status.h"
-#include "plugin/fourcc.h"
+#include "common/codec_status.h"
+#include "common/fourcc.h"
 #include "video/frame_rate.h"
 #include "video/video_codec_exports.h"
 #include "video/video_library_names.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "codeclib/codec_library.h"
-#include "plugin/base_decoder.h"
-#include "video/byte_buffer.h"
+#include "common/base_decoder.h"
+#include "common/nothrow_storage.h"
 #include "video/rescaler/picture_rescaler.h"
 #include "video/video_codec_api.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 
 // Creation record handed to Init.
 struct VideoInitRecord {

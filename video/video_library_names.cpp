@@ -1,6 +1,6 @@
 #include "video/video_library_names.h"
 
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 VideoLibraryNames VideoLibraryNamesFor(uint32_t streamFourcc) {
     VideoLibraryNames names{};

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "plugin/big_endian.h"
-#include "plugin/fourcc.h"
+#include "common/big_endian.h"
+#include "common/fourcc.h"
 
 void ConvertVideoHeader(uint8_t* copy) {
     for (int offset : {0, 18, 22, 26, 30}) ReverseField(copy + offset, 4);

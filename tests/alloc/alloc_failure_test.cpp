@@ -11,7 +11,7 @@
 
 #include "tests/support/platform_simulation.h"
 #include "plugin/entry_points.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/alloc/alloc_standins.h"
 #include "tests/alloc/alloc_sweep.h"
 #include "tests/support/allocation_hook.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "codeclib/codec_library_search.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/alloc/alloc_sweep.h"
 #include "tests/standins/audio/audio_standin_control.h"
 #include "tests/standins/video/video_standin_control.h"

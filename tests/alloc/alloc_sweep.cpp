@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "plugin/entry_points.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/support/allocation_hook.h"
 
 namespace allocsweep {

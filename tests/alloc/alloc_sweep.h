@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "plugin/entry_points.h"
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 
 namespace allocsweep {
 

@@ -5,7 +5,7 @@
 
 #include "audio/aac_packet_buffer.h"
 #include "audio/audio_library_names.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "codeclib/codec_library_search.h"
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 
 std::vector<uint8_t> GeometryHeader(uint16_t subPacketCount, int32_t codedFrameSize, uint16_t subPacketSize,
                                     uint16_t flavor) {

@@ -11,8 +11,8 @@
 
 #include "codeclib/platform.h"
 #include "plugin/entry_points.h"
-#include "plugin/fourcc.h"
-#include "plugin/host_records.h"
+#include "common/fourcc.h"
+#include "common/host_records.h"
 #include "tests/audio/audio_header_builder.h"
 #include "tests/standins/audio/audio_standin_control.h"
 #include "tests/support/codec_test_env.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "codeclib/codec_library_search.h"
-#include "codeclib/win32_handles.h"
+#include "tools/win32/win32_handles.h"
 #include "codeclib/win32_text.h"
 #include "plugin/entry_points.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/audio/audio_header_builder.h"
 #include "tests/standins/audio/audio_standin_control.h"
 #include "tests/support/codec_test_env.h"

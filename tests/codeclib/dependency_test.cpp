@@ -8,7 +8,7 @@
 #include <string>
 
 #include "codeclib/codec_library_search.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/support/codec_test_env.h"
 #include "tests/support/standin_host.h"
 

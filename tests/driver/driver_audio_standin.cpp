@@ -9,7 +9,7 @@
 #include <new>
 
 #include "audio/audio_codec_api.h"
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "tests/driver/driver_rng.h"
 
 namespace {

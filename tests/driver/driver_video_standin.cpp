@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "tests/driver/driver_rng.h"
 #include "video/video_codec_api.h"
 

@@ -22,7 +22,7 @@
 
 #include "codeclib/platform.h"
 #include "plugin/decoder_info.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/driver/driver_rng.h"
 #include "tests/support/codec_test_env.h"
 

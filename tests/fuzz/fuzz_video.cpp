@@ -12,8 +12,8 @@
 
 #include "tests/support/platform_simulation.h"
 #include "plugin/entry_points.h"
-#include "plugin/codec_status.h"
-#include "plugin/fourcc.h"
+#include "common/codec_status.h"
+#include "common/fourcc.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "video/video_codec_api.h"
 

@@ -5,7 +5,7 @@
 
 #include "plugin/catalogue.h"
 #include "plugin/entry_points.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 namespace {
 

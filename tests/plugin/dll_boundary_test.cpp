@@ -10,7 +10,7 @@
 
 #include "codeclib/codec_library_search.h"
 #include "plugin/decoder_info.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/plugin/stack_call.h"
 #include "tests/standins/video/video_standin_control.h"
 #include "tests/support/codec_test_env.h"

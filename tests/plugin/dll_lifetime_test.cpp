@@ -18,7 +18,7 @@
 
 #include "codeclib/codec_library_search.h"
 #include "plugin/decoder_info.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/audio/audio_header_builder.h"
 #include "tests/support/codec_test_env.h"
 #include "tests/support/process_resources.h"

@@ -8,7 +8,7 @@
 
 #include "codeclib/codec_library_search.h"
 #include "plugin/decoder_info.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/support/codec_test_env.h"
 
 namespace {

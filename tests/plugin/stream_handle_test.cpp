@@ -8,7 +8,7 @@
 
 #include "audio/ra_decoder.h"
 #include "plugin/entry_points.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "plugin/stream_handle.h"
 #include "video/rv_decoder.h"
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "codeclib/win32_handles.h"
+#include "tools/win32/win32_handles.h"
 #include "codeclib/win32_text.h"
 #include "tests/support/codec_test_env.h"
 #include "tools/win32/classes_root_override.h"

@@ -10,9 +10,9 @@
 
 #include "codeclib/codec_library_search.h"
 #include "codeclib/platform.h"
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "plugin/entry_points.h"
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 #include "tests/support/codec_test_env.h"
 
 struct HandleRelease {

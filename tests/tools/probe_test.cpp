@@ -9,8 +9,8 @@
 #include <string>
 
 #include "codeclib/codec_library_search.h"
-#include "plugin/fourcc.h"
-#include "plugin/host_records.h"
+#include "common/fourcc.h"
+#include "common/host_records.h"
 #include "tests/support/codec_test_env.h"
 #include "tools/rmhost/probe.h"
 #include "tools/rmhost/text.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 
 // The fields of a RealVideo stream header; BuildHeader stores them big-endian as the container does.
 struct HeaderFields {

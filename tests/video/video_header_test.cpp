@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tests/video/video_standin_fixture.h"
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"

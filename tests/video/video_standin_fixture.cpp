@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "codeclib/codec_library_search.h"
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 
 std::vector<uint8_t> MakePacket(uint8_t k, size_t size) {
     std::vector<uint8_t> packet(size);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tools/rm/rm_error.h"
 
 namespace rm {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tools/rm/byte_source.h"
 #include "tools/rm/damage.h"
 

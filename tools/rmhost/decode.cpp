@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tools/rm/audio_rows.h"
 #include "tools/rm/rm_error.h"
 #include "tools/rm/rm_file.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/png_writer.h"
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 #include "tools/rmhost/commands.h"
 #include "tools/rmhost/plugin_library.h"
 #include "tools/rmhost/text.h"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 
 namespace rmhost {
 

@@ -8,7 +8,7 @@
 #include "codeclib/platform.h"
 #include "codeclib/win32_text.h"
 #include "plugin/catalogue.h"
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tools/rmhost/text.h"
 #include "video/video_codec_exports.h"
 #include "video/video_library_names.h"

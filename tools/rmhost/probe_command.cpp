@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "plugin/fourcc.h"
+#include "common/fourcc.h"
 #include "tools/rmhost/codecs_override.h"
 #include "tools/rmhost/commands.h"
 #include "tools/rmhost/probe.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 #include "tools/rm/rm_file.h"
 #include "tools/rmhost/plugin_library.h"
 

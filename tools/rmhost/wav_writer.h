@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 
 namespace rmhost {
 

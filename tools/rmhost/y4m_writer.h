@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "plugin/host_records.h"
+#include "common/host_records.h"
 
 namespace rmhost {
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "audio/audio_codec_api.h"
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "tools/samples/sample_formats.h"
 
 #define SAMPLE_EXPORT extern "C" __declspec(dllexport)

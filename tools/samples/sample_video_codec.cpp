@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "tools/samples/sample_formats.h"
 #include "video/video_codec_api.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "codeclib/win32_handles.h"
+#include "tools/win32/win32_handles.h"
 
 class ClassesRootOverride {
 public:

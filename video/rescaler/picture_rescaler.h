@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "video/byte_buffer.h"
+#include "common/nothrow_storage.h"
 #include "video/rescaler/rescale_table.h"
 
 class PictureRescaler {

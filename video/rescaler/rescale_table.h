@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugin/owned.h"
+#include "common/nothrow_storage.h"
 #include "video/rescaler/rescale_kernels.h"
 
 // Source sample and fraction of every output of a line pair, from WalkLine.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio/audio_codec_api.h"
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "tests/standins/audio/audio_standin_core.h"
 
 #ifndef STANDIN_AUDIO_OPS

@@ -2,7 +2,7 @@
 // the codec library can load at all.
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 
 extern "C" __declspec(dllimport) int32_t DepxValue();
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 
 extern "C" __declspec(dllexport) int32_t DepxValue() { return 42; }
 

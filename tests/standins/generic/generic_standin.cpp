@@ -1,7 +1,7 @@
 // A codec library stand-in that does nothing but say which build it is.
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 
 #ifndef STANDIN_ID
 #error "STANDIN_ID names the build"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 
 using StandinIdFunction = int32_t(RM_STDCALL*)();
 constexpr int32_t kStandinA = 1;  // generic_standin_a.dll

@@ -5,7 +5,7 @@
 // well-formed; the core reads the records as raw bytes at their fixed offsets.
 #include <cstdint>
 
-#include "plugin/callconv.h"
+#include "common/callconv.h"
 #include "tests/standins/video/video_standin_core.h"
 #include "video/video_codec_api.h"
 

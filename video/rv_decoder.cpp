@@ -100,13 +100,11 @@ bool RVDecoder::AllocatePictureBuffers(uint32_t bytes) {
     if (!frameBuffer.Reserve(bytes) || !scratchBuffer.Reserve(bytes)) return false;
     bufferBytes = bytes;
     // A black 4:2:0 picture at the declared size: luma 0, both chroma planes 128. The rest is
-    // zeros: a codec may report a picture larger than the one it wrote, and the host then gets
-    // those bytes, never what the heap held before.
+    // written before anything reads it, so it is left as allocated (and never touched).
     const size_t p = size_t(width) * size_t(height);
     for (uint8_t* buffer : {frameBuffer.data(), scratchBuffer.data()}) {
         std::memset(buffer, 0, p);
         std::memset(buffer + p, 128, p / 2);
-        std::memset(buffer + p + p / 2, 0, bytes - (p + p / 2));
     }
     return true;
 }

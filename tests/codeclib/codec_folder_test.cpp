@@ -55,6 +55,7 @@ std::vector<ValueCase> ValueCases() {
         {"RelativeFolderIgnored", [](Root& r) { StoreString(r, 1, u"codecs"); }, 0, 7, u""},
         {"RootedWithoutDriveIgnored", [](Root& r) { StoreString(r, 1, u"\\codecs"); }, 0, 8, u""},
         {"DriveRelativeIgnored", [](Root& r) { StoreString(r, 1, u"C:codecs"); }, 0, 9, u""},
+        {"NotADriveLetterIgnored", [](Root& r) { StoreString(r, 1, u"{:\\codecs"); }, 0, 10, u""},
         {"ExpandReferenceAloneIgnored", [](Root& r) { StoreString(r, 2, u"%SystemRoot%\\codecs"); }, 0, 20, u""},
         {"EmbeddedNulKeepsTextBeforeIt",
          [](Root& r) { StoreString(r, 1, std::u16string(u"C:\\one\0D:\\two", 13)); }, 0, 14, u"C:\\one\\"},

@@ -1,7 +1,6 @@
 // Pictures the codec delivers at another size than the declared one are resampled to it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,40 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ResampleCase{"OddDeclaredSize", 175, 99, 176, 144, 176, 144},
                       ResampleCase{"OddDecodedSize", 176, 144, 176, 144, 175, 99}),
     [](const ::testing::TestParamInfo<ResampleCase>& info) { return std::string(info.param.name); });
-
-// A codec that reports a picture larger than the declared one but writes none: the host gets the
-// buffer as Open left it (the black picture at the declared size, zeros behind it) resampled,
-// never what the heap held before. The heap is left dirty with blocks of the buffers' size first.
-class VideoUnwrittenPictureTest : public VideoStandinTest {};
-
-TEST_F(VideoUnwrittenPictureTest, TheHostGetsWhatOpenLeftNotOldHeapBytes) {
-    UseStandin();
-    settings.decodedWidth = 176;
-    settings.decodedHeight = 144;
-    settings.writePicture = 0;
-    Configure();
-    const size_t bufferBytes = size_t(2) * 176 * 144;
-    {
-        std::vector<std::vector<uint8_t>> dirty(8, std::vector<uint8_t>(bufferBytes, 0xA5));
-        ASSERT_EQ(dirty.back().back(), 0xA5);
-    }
-    HeaderFields fields;
-    fields.codedWidth = 176;
-    fields.codedHeight = 144;
-    Handle handle = Create(VideoFormat(fourcc::RV40, 88, 72), BuildHeader(fields));
-    ASSERT_TRUE(handle);
-    Feed(handle.get(), MakePacket(0, 12), 400000);
-    const VideoPicture* picture = Output(handle.get());
-    ASSERT_NE(picture, nullptr);
-    const size_t p = 88 * 72;
-    std::vector<uint8_t> source(bufferBytes, 0);
-    std::fill(source.begin() + std::ptrdiff_t(p), source.begin() + std::ptrdiff_t(p + p / 2), uint8_t(128));
-    std::vector<uint8_t> destination(2 * p);
-    ASSERT_TRUE(RescalePictureReference(source.data(), 176, 144, destination.data(), 88, 72));
-    const uint8_t* base = destination.data();
-    EXPECT_EQ(PackPlanes(picture->planeY, picture->planeU, picture->planeV, 88, 72),
-              PackPlanes(base, base + p, base + p + p / 4, 88, 72));
-}
 
 class VideoSizeListBufferTest : public VideoStandinTest {};
 

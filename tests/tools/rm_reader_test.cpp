@@ -518,6 +518,11 @@ TEST(RmStreamHeaders, ShortOrForeignHeadersAreRejected) {
     EXPECT_THROW(rm::ParseVideoHeader(std::vector<uint8_t>(34, 0)), rm::RmError);
     EXPECT_THROW(rm::ParseAudioHeader({'.', 'r', 'a', 0xFD, 0, 5, 0, 0}), rm::RmError);
     EXPECT_THROW(rm::ParseAudioHeader({'.', 'r', 'a', 0xFD, 0, 6}), rm::RmError);
+    // ".ra" with another fourth byte is no audio header, whatever else follows.
+    rm::MediaProperties foreign;
+    foreign.mime = "application/x-other";
+    foreign.typeSpecific = {'.', 'r', 'a', 0xFC, 0, 5, 0, 0};
+    EXPECT_EQ(rm::KindOf(foreign), rm::StreamKind::Other);
 }
 
 TEST(AudioRowSync, KeyframesAndRowCountsMarkSuperBlockStarts) {

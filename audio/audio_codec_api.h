@@ -37,8 +37,6 @@ using RACloseCodecFn = int32_t(RM_STDCALL*)(void* instance);
 using RADecodeFn = int32_t(RM_STDCALL*)(void* instance, const uint8_t* frame, int32_t frameLength, uint8_t* pcm,
                                         int32_t* pcmLength, int32_t flag);
 using RAFreeDecoderFn = int32_t(RM_STDCALL*)(void* instance);
-// Only its presence is required; it is never called, so no argument list is relied on.
-using RAGetFlavorPropertyFn = void(RM_STDCALL*)();
 using RAInitDecoderFn = int32_t(RM_STDCALL*)(void* instance, const AudioInitRecord* record);
 using RAOpenCodecFn = int32_t(RM_STDCALL*)(void** instance);
 using RAOpenCodec2Fn = int32_t(RM_STDCALL*)(void** instance, const char* codecFolder);

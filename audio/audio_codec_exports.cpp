@@ -13,3 +13,14 @@ const CodecExport kAudioCodecExports[kAudioExportCount] = {
     {"RASetFlavor", "RASetFlavor", nullptr, ExportNeed::Optional},
     {"RASetDLLAccessPath", "RASetDLLAccessPath", nullptr, ExportNeed::Optional},
 };
+
+const EntryPointBinding<AudioEntryPoints> kAudioEntryPoints[kAudioEntryPointCount] = {
+    BindRow<&AudioEntryPoints::RACloseCodec>(kRACloseCodec),
+    BindRow<&AudioEntryPoints::RADecode>(kRADecode),
+    BindRow<&AudioEntryPoints::RAFreeDecoder>(kRAFreeDecoder),
+    BindRow<&AudioEntryPoints::RAInitDecoder>(kRAInitDecoder),
+    BindRow<&AudioEntryPoints::RAOpenCodec>(kRAOpenCodec),
+    BindRow<&AudioEntryPoints::RAOpenCodec2>(kRAOpenCodec2),
+    BindRow<&AudioEntryPoints::RASetFlavor>(kRASetFlavor),
+    BindRow<&AudioEntryPoints::RASetDLLAccessPath>(kRASetDLLAccessPath),
+};

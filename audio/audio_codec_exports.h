@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "audio/audio_codec_api.h"
 #include "codeclib/codec_exports.h"
 
 enum AudioExport : size_t {
@@ -20,3 +21,18 @@ enum AudioExport : size_t {
 };
 
 extern const CodecExport kAudioCodecExports[kAudioExportCount];
+
+// The operations the decoder calls; RAGetFlavorProperty is required but never called.
+struct AudioEntryPoints {
+    RACloseCodecFn RACloseCodec = nullptr;
+    RADecodeFn RADecode = nullptr;
+    RAFreeDecoderFn RAFreeDecoder = nullptr;
+    RAInitDecoderFn RAInitDecoder = nullptr;
+    RAOpenCodecFn RAOpenCodec = nullptr;
+    RAOpenCodec2Fn RAOpenCodec2 = nullptr;
+    RASetFlavorFn RASetFlavor = nullptr;
+    RASetDLLAccessPathFn RASetDLLAccessPath = nullptr;
+};
+
+constexpr size_t kAudioEntryPointCount = 8;
+extern const EntryPointBinding<AudioEntryPoints> kAudioEntryPoints[kAudioEntryPointCount];

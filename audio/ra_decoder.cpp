@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "audio/aac_packet_buffer.h"
+#include "audio/assembly_growth.h"
 #include "audio/audio_codec_exports.h"
 #include "audio/audio_codec_folder.h"
+#include "audio/audio_format_limits.h"
 #include "audio/audio_library_names.h"
 #include "audio/block_timing.h"
 #include "audio/byte_copy.h"
@@ -45,8 +47,10 @@ int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     sampleRate = format->sampleRate;
     channels = format->channels;
     fourcc = format->fourcc;
-    if (bitsPerSample == 0) bitsPerSample = 16;
-    // Refused before anything is obtained: no duration could be computed for such a stream.
+    if (bitsPerSample == 0) bitsPerSample = kDefaultBitsPerSample;
+    // Refused before anything is obtained: no codec produces such a format, and its second of
+    // PCM could take the host's address space.
+    if (!IsCodecPcmFormat(sampleRate, bitsPerSample, channels)) return 0;
     int32_t capacity = 0;
     if (!PcmCapacityFor(sampleRate, bitsPerSample, channels, capacity)) return 0;
 
@@ -70,18 +74,8 @@ int32_t RADecoder::Open(const StreamFormat* format, const CodecConfig* config) {
 }
 
 bool RADecoder::ResolveEntryPoints() {
-    ResolvedExport resolved[kAudioExportCount];
-    ResolveExports(codecModule.get(), kAudioCodecExports, kAudioExportCount, resolved);
-    RACloseCodec = reinterpret_cast<RACloseCodecFn>(resolved[kRACloseCodec].address);
-    RADecode = reinterpret_cast<RADecodeFn>(resolved[kRADecode].address);
-    RAFreeDecoder = reinterpret_cast<RAFreeDecoderFn>(resolved[kRAFreeDecoder].address);
-    RAGetFlavorProperty = reinterpret_cast<RAGetFlavorPropertyFn>(resolved[kRAGetFlavorProperty].address);
-    RAInitDecoder = reinterpret_cast<RAInitDecoderFn>(resolved[kRAInitDecoder].address);
-    RAOpenCodec = reinterpret_cast<RAOpenCodecFn>(resolved[kRAOpenCodec].address);
-    RAOpenCodec2 = reinterpret_cast<RAOpenCodec2Fn>(resolved[kRAOpenCodec2].address);
-    RASetFlavor = reinterpret_cast<RASetFlavorFn>(resolved[kRASetFlavor].address);
-    RASetDLLAccessPath = reinterpret_cast<RASetDLLAccessPathFn>(resolved[kRASetDLLAccessPath].address);
-    return ExportsComplete(kAudioCodecExports, kAudioExportCount, resolved);
+    AudioEntryPoints& entries = *this;
+    return ResolveCodecEntryPoints(codecModule.get(), kAudioCodecExports, kAudioEntryPoints, entries);
 }
 
 void RADecoder::TakeCodecFolder() { CodecFolderOf(codecModule.get(), codecFolder); }
@@ -94,21 +88,38 @@ void RADecoder::SetAccessPath() const {
 }
 
 bool RADecoder::AllocateBuffers(int32_t capacity) {
-    // Twice the super-block, so the de-interleaved copy is built beside the received one. The
-    // packets write the first half before any of it is read, and the reordering writes the
-    // second half; only the bytes at its end that the reordering leaves (a sub-packet size that
-    // does not divide the frame) are read unwritten, so only those are defined, as zeros.
-    if (superBlockSize > 0) {
-        const size_t half = size_t(superBlockSize);
-        if (!assemblyBuffer.Allocate(2 * half)) return false;
-        if (header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC)) {
-            const size_t reordered = DeinterleavedBytes(header.subPacketCount, header.codedFrameSize, header.subPacketSize);
-            std::memset(assemblyBuffer.data() + half + reordered, 0, half - reordered);
-        }
-    }
     assemblyFill = 0;
+    assemblyBuffer.Reset();
+    if (superBlockSize > 0 && !GrowAssembly(AssemblyStartCapacity(2 * int64_t(superBlockSize)))) return false;
     if (!pcmBuffer.Allocate(size_t(capacity))) return false;
     std::memset(pcmBuffer.data(), 0, size_t(capacity));
+    return true;
+}
+
+bool RADecoder::ReordersSubPackets() const {
+    return header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC);
+}
+
+bool RADecoder::GrowAssembly(int64_t needed) {
+    // The full buffer is twice the super-block, so the de-interleaved copy is built beside the
+    // received one. The packets write the first half before any of it is read, and the
+    // reordering writes the second half; only the bytes at its end that the reordering leaves (a
+    // sub-packet size that does not divide the frame) are read unwritten, so only those are
+    // defined, as zeros, as the buffer grows over them.
+    const int64_t fullSize = 2 * int64_t(superBlockSize);
+    const int64_t current = int64_t(assemblyBuffer.size());
+    const int64_t capacity = AssemblyCapacityFor(needed, current, fullSize);
+    if (capacity == current) return true;
+    SizedBytes grown;
+    if (!grown.Allocate(size_t(capacity))) return false;
+    if (current > 0) std::memcpy(grown.data(), assemblyBuffer.data(), size_t(current));
+    const int64_t unwritten =
+        ReordersSubPackets()
+            ? superBlockSize + int64_t(DeinterleavedBytes(header.subPacketCount, header.codedFrameSize, header.subPacketSize))
+            : fullSize;
+    const int64_t zeroFrom = std::max<int64_t>(unwritten, current);
+    if (zeroFrom < capacity) std::memset(grown.data() + zeroFrom, 0, size_t(capacity - zeroFrom));
+    assemblyBuffer = std::move(grown);
     return true;
 }
 
@@ -211,16 +222,23 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     if (superBlockSize <= 0) return size;
 
     // A packet larger than the room left is cut to what fits; the super-block still completes.
-    uint8_t* const start = assemblyBuffer.data();
+    // The buffer grows to hold it; when it cannot, the packet is dropped and the rows so far stay.
     const int32_t room = 2 * superBlockSize - assemblyFill;
     const int32_t count = (size > 0 && data != nullptr) ? std::min(size, room) : 0;
-    if (count > 0) CopyBytes(start + assemblyFill, data, size_t(count));
+    if (!GrowAssembly(int64_t(assemblyFill) + count)) return 0;
+    if (count > 0) CopyBytes(assemblyBuffer.data() + assemblyFill, data, size_t(count));
     assemblyFill += count;
     if (assemblyFill < superBlockSize) return size;
+    // The reordered copy needs the whole second half; without it the super-block is dropped.
+    if (ReordersSubPackets() && !GrowAssembly(2 * int64_t(superBlockSize))) {
+        assemblyFill = 0;
+        return 0;
+    }
 
+    uint8_t* const start = assemblyBuffer.data();
     readPosition = start;
     endPosition = start + superBlockSize;
-    if (header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC)) {
+    if (ReordersSubPackets()) {
         DeinterleaveSubPackets(start, start + superBlockSize, header.subPacketCount, header.codedFrameSize,
                                header.subPacketSize);
         readPosition = start + superBlockSize;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audio/audio_codec_api.h"
+#include "audio/audio_codec_exports.h"
 #include "audio/audio_codec_folder.h"
 #include "audio/audio_stream_header.h"
 #include "codeclib/codec_library.h"
@@ -13,7 +14,7 @@
 #include "common/base_decoder.h"
 #include "common/nothrow_storage.h"
 
-class RADecoder final : public RMVBBaseDecoder {
+class RADecoder final : public RMVBBaseDecoder, private AudioEntryPoints {
 public:
 
     RADecoder() = default;
@@ -34,22 +35,16 @@ private:
     void TakeCodecFolder();
     void SetAccessPath() const;
     bool AllocateBuffers(int32_t capacity);
+    bool ReordersSubPackets() const;
+    // Room for `needed` bytes of a header stream's assembly buffer; false when it cannot be had
+    // (the buffer and its contents stay as they were).
+    bool GrowAssembly(int64_t needed);
     // The PCM buffer's size, which Open made from a positive 32-bit capacity (0 without one).
     int32_t PcmCapacity() const { return int32_t(pcmBuffer.size()); }
     void FreeCodecInstance();
     bool IsAacFamily() const;
     int32_t DecodeAacPacket(const uint8_t* data, int32_t size, int64_t time);
     int32_t DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag);
-
-    RACloseCodecFn RACloseCodec = nullptr;
-    RADecodeFn RADecode = nullptr;
-    RAFreeDecoderFn RAFreeDecoder = nullptr;
-    RAGetFlavorPropertyFn RAGetFlavorProperty = nullptr;
-    RAInitDecoderFn RAInitDecoder = nullptr;
-    RAOpenCodecFn RAOpenCodec = nullptr;
-    RAOpenCodec2Fn RAOpenCodec2 = nullptr;
-    RASetFlavorFn RASetFlavor = nullptr;
-    RASetDLLAccessPathFn RASetDLLAccessPath = nullptr;
 
     // Members go in reverse order after the destructor body: codecFolder is declared before
     // codecModule so that it outlives the library use, and nothing declared after codecModule
@@ -60,7 +55,7 @@ private:
     AudioStreamHeader header{};  // the fields of the converted header copy; zero without a header
     int32_t superBlockSize = 0;
     SizedBytes pcmBuffer;  // its size is the capacity the codec is given, at most INT32_MAX
-    SizedBytes assemblyBuffer;
+    SizedBytes assemblyBuffer;  // for header streams it grows with the rows, up to 2 x superBlockSize
     int32_t assemblyFill = 0;
     int64_t runningTime = 0;
     int64_t expectedTime = -1;

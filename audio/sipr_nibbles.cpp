@@ -20,13 +20,6 @@ const uint8_t kSiprSwapPairs[kSiprPairCount][2] = {
 
 namespace {
 
-uint8_t UnitAt(const uint8_t* data, size_t m) { return (m & 1) ? uint8_t(data[m / 2] >> 4) : uint8_t(data[m / 2] & 0x0F); }
-
-void StoreUnit(uint8_t* data, size_t m, uint8_t value) {
-    uint8_t& byte = data[m / 2];
-    byte = (m & 1) ? uint8_t((byte & 0x0F) | (value << 4)) : uint8_t((byte & 0xF0) | value);
-}
-
 // The pairs (by index) in an order in which the blocks of each pair lie at least four blocks
 // from those of the three pairs before. The windows of one pair then share no byte with the
 // stores just made for another, and no load has to wait for such a store to reach the cache
@@ -42,21 +35,6 @@ int32_t BlockUnits(int32_t superBlockSize) {
 }
 
 }  // namespace
-
-void ReorderSiprNibblesByUnit(uint8_t* data, int32_t superBlockSize) {
-    const size_t b = size_t(BlockUnits(superBlockSize));
-    if (b == 0) return;
-    for (const auto& pair : kSiprSwapPairs) {
-        for (size_t i = 0; i < b; ++i) {
-            const size_t p = pair[0] * b + i;
-            const size_t q = pair[1] * b + i;
-            const uint8_t valueP = UnitAt(data, p);
-            const uint8_t valueQ = UnitAt(data, q);
-            StoreUnit(data, q, valueP);
-            StoreUnit(data, p, valueQ);
-        }
-    }
-}
 
 namespace {
 

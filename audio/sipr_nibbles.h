@@ -15,6 +15,3 @@ extern const uint8_t kSiprSwapPairs[kSiprPairCount][2];
 // blocks swap as bytes and half-bytes, shifted by half a byte between blocks of odd and even
 // number.
 void ReorderSiprNibbles(uint8_t* data, int32_t superBlockSize);
-
-// The same swaps, unit by unit: the reference the shipped path must match.
-void ReorderSiprNibblesByUnit(uint8_t* data, int32_t superBlockSize);

@@ -1,5 +1,5 @@
-// Memory a decoder holds, measured in this process with GetProcessMemoryInfo: resident bytes
-// (working set) and committed bytes (pagefile usage) just before CreateDecoder, after it, after a
+// Memory a decoder holds, measured in this process: resident bytes (the working set of
+// GetProcessMemoryInfo) and committed private bytes (summed with VirtualQuery) just before CreateDecoder, after it, after a
 // few packets were decoded (pictures rescaled where the decoded size is not the declared one),
 // and after ReleaseDecoder. The codecs are the stand-in libraries placed in a private codec
 // folder; one stream of each case is opened and released first, so that the figures hold only
@@ -19,6 +19,7 @@
 #include "tests/audio/audio_header_builder.h"
 #include "tests/standins/video/video_standin_control.h"
 #include "tests/support/codec_test_env.h"
+#include "tests/support/process_resources.h"
 #include "tests/support/standin_host.h"
 #include "tests/video/video_header_builder.h"
 
@@ -33,7 +34,7 @@ Figures Measure() {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return {double(counters.WorkingSetSize), double(counters.PagefileUsage)};
+    return {double(counters.WorkingSetSize), double(testenv::PrivateCommittedBytes())};
 }
 
 // A RealVideo stream header as the container stores it.
@@ -120,8 +121,8 @@ int main() {
         {"RV30 640x480, size list 320x240 and 1016x720", fourcc::RV30, 640, 480,
          Header(fourcc::RV30, 640, 480, 2u << 16, 0x30000000, {80, 60, 254, 180}), 1016, 720},
     };
-    std::printf("decoder_memory_bench: MiB held by one decoder (resident = working set, committed = pagefile usage),\n"
-                "relative to the moment before CreateDecoder\n");
+    std::printf("decoder_memory_bench: MiB held by one decoder (resident = working set, commit = private\n"
+                "MEM_COMMIT regions from VirtualQuery), relative to the moment before CreateDecoder\n");
     PrintColumns("video (3 packets)");
     int failures = 0;
     for (const Case& c : cases) {
@@ -139,18 +140,22 @@ int main() {
         }
     }
 
-    // Audio: the assembly buffer holds two super-blocks; the packets write the first half before
-    // anything reads it and the reordering writes the second.
+    // Audio: the assembly buffer grows with the rows that arrive, up to two super-blocks; the PCM
+    // buffer holds a second of the stream's format.
     struct AudioCase {
         const char* name;
         uint16_t rows;
         int32_t frameSize;
         uint16_t subPacketSize;
+        int32_t sampleRate, channels, bitsPerSample;
+        bool opens;  // false: a format no codec produces, refused by CreateDecoder
     };
     const AudioCase audioCases[] = {
-        {"COOK 16 x 372, sub-packets of 93", 16, 372, 93},
-        {"COOK 65535 x 4000 (2 x 250 MiB buffer)", 65535, 4000, 1000},
-        {"COOK 65535 x 4000, sub-packets of 3000", 65535, 4000, 3000},
+        {"COOK 16 x 372, sub-packets of 93", 16, 372, 93, 44100, 2, 16, true},
+        {"COOK 65535 x 4000 (2 x 250 MiB buffer)", 65535, 4000, 1000, 44100, 2, 16, true},
+        {"COOK 65535 x 4000, sub-packets of 3000", 65535, 4000, 3000, 44100, 2, 16, true},
+        {"COOK 384000 Hz, 8 channels, 32 bits", 16, 372, 93, 384000, 8, 32, true},
+        {"COOK 65535 Hz, 1 channel, 32767 bits", 16, 372, 93, 65535, 1, 32767, false},
     };
     std::printf("\n");
     PrintColumns("audio (one packet of a frame)");
@@ -160,8 +165,11 @@ int main() {
         fields.codedFrameSize = c.frameSize;
         fields.subPacketSize = c.subPacketSize;
         const std::vector<uint8_t> header = BuildAudioHeader(fields);
-        const StreamFormat format = AudioFormat(fourcc::COOK, 44100, 2, 16);
-        if (MeasureStream(c.name, format, ConfigOf(header), {std::vector<uint8_t>(size_t(c.frameSize), 0x21)}) < 0) {
+        const StreamFormat format = AudioFormat(fourcc::COOK, c.sampleRate, c.channels, c.bitsPerSample);
+        const bool opened =
+            MeasureStream(c.name, format, ConfigOf(header), {std::vector<uint8_t>(size_t(c.frameSize), 0x21)}) >= 0;
+        if (opened != c.opens) {
+            if (opened) std::printf("%-46s opened, though no codec produces this format\n", c.name);
             ++failures;
         }
     }

@@ -12,16 +12,18 @@ void ResolveExports(platform::Module module, const CodecExport* table, size_t co
     }
 }
 
-bool ExportsComplete(const CodecExport* table, size_t count, const ResolvedExport* resolved) {
-    bool anyOpenListed = false;
-    bool anyOpenFound = false;
+bool ExportLacking(const CodecExport* table, size_t count, const ResolvedExport* resolved, size_t row) {
+    if (resolved[row].address != nullptr) return false;
+    if (table[row].need != ExportNeed::OneOfOpen) return table[row].need == ExportNeed::Required;
     for (size_t i = 0; i < count; ++i) {
-        const bool found = resolved[i].address != nullptr;
-        if (table[i].need == ExportNeed::Required && !found) return false;
-        if (table[i].need == ExportNeed::OneOfOpen) {
-            anyOpenListed = true;
-            anyOpenFound = anyOpenFound || found;
-        }
+        if (table[i].need == ExportNeed::OneOfOpen && resolved[i].address != nullptr) return false;
     }
-    return !anyOpenListed || anyOpenFound;
+    return true;
+}
+
+bool ExportsComplete(const CodecExport* table, size_t count, const ResolvedExport* resolved) {
+    for (size_t row = 0; row < count; ++row) {
+        if (ExportLacking(table, count, resolved, row)) return false;
+    }
+    return true;
 }

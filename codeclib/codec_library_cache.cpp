@@ -68,17 +68,20 @@ void CodecLibraryCache::Unlink(CodecLibraryEntry* entry) {
     --count_;
 }
 
-void CodecLibraryCache::Release(platform::Module module) {
-    if (module == nullptr) return;
+platform::Module CodecLibraryCache::Drop(platform::Module module) {
+    if (module == nullptr) return nullptr;
     for (CodecLibraryEntry* entry = head_; entry != nullptr; entry = entry->next) {
         if (entry->module != module) continue;
-        if (--entry->refCount <= 0) {
-            platform::UnloadModule(module);
-            Unlink(entry);
-            if (count_ == 0) Clear();
-        }
-        return;
+        if (--entry->refCount > 0) return nullptr;
+        Unlink(entry);
+        if (count_ == 0) Clear();
+        return module;
     }
+    return nullptr;
+}
+
+void CodecLibraryCache::Release(platform::Module module) {
+    if (platform::Module last = Drop(module)) platform::UnloadModule(last);
 }
 
 void CodecLibraryCache::Clear() {
@@ -91,11 +94,23 @@ void CodecLibraryCache::Clear() {
     count_ = 0;
 }
 
-platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, const CodecPath& path, platform::Module module) {
-    if (cache.Add(path, module)) return module;
-    // No entry would hold this load, so nothing could ever give it back.
-    platform::UnloadModule(module);
-    return nullptr;
+platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, platform::LockWord& lock, const CodecPath& path,
+                                   platform::Module module, const char16_t* preferredName,
+                                   const char16_t* legacyName) {
+    platform::Module kept = nullptr;
+    bool added = false;
+    {
+        platform::ScopedLock held(lock);
+        kept = cache.Find(preferredName, legacyName);
+        if (kept == nullptr && cache.Add(path, module)) {
+            kept = module;
+            added = true;
+        }
+    }
+    // A load no entry holds could never be given back. (A shared entry may hold this very
+    // module: the loader counted this load once more, and that count goes here.)
+    if (!added) platform::UnloadModule(module);
+    return kept;
 }
 
 CodecLibraryCache& TheCodecLibraryCache() { return processCache; }
@@ -107,14 +122,13 @@ platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t*
     return processCache.Find(preferredName, legacyName);
 }
 
-platform::Module AddCodecLibrary(const CodecPath& path, platform::Module module) {
-    platform::ScopedLock lock(cacheLock);
-    return KeepLoadedLibrary(processCache, path, module);
-}
-
 void ReleaseCodecLibrary(platform::Module module) {
-    platform::ScopedLock lock(cacheLock);
-    processCache.Release(module);
+    platform::Module last = nullptr;
+    {
+        platform::ScopedLock lock(cacheLock);
+        last = processCache.Drop(module);
+    }
+    if (last != nullptr) platform::UnloadModule(last);
 }
 
 void ClearCodecLibraryCache() {

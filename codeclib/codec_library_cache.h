@@ -69,7 +69,11 @@ public:
     platform::Module Find(const char16_t* preferredName, const char16_t* legacyName);
     // Appends {path, module, 1}; false when no storage for it could be had.
     bool Add(const CodecPath& path, platform::Module module);
-    // Gives back one use of the first entry holding the module; frees the load at zero.
+    // Gives back one use of the first entry holding the module. When that was the entry's last
+    // use the entry goes and the module is given: its load is the caller's to undo, outside any
+    // lock. Otherwise null.
+    platform::Module Drop(platform::Module module);
+    // Drop, and the load undone at once.
     void Release(platform::Module module);
     // Forgets every entry without freeing any library.
     void Clear();
@@ -87,18 +91,21 @@ private:
     size_t count_ = 0;
 };
 
-// The one cache of the process, and the operations on it. Each takes the cache's lock.
+// The one cache of the process, and the operations on it. Each holds the cache's lock only while
+// it reads or changes the cache: the loader is never called under it, since the loader runs
+// libraries' DllMain under a lock of its own, and a DllMain may create or release decoders.
 CodecLibraryCache& TheCodecLibraryCache();
 platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName);
-// Records a load the search has just made. When no entry can be stored the load is undone, so
-// that nothing stays loaded that no entry holds, and none is given; else the module.
-platform::Module AddCodecLibrary(const CodecPath& path, platform::Module module);
 void ClearCodecLibraryCache();
 
-// The cache's lock, for LoadCodecLibrary, which holds it across its lookup, search and
-// insertion and so calls the unlocked operations of the cache (CodecLibraryCache, and
-// KeepLoadedLibrary for the insertion).
-platform::LockWord& CodecLibraryCacheLock();
+// Records a load the search made without the lock (the lock is taken for the cache's part only).
+// When an entry answering either name was made in the meantime (another thread found the same
+// library by its bare name), that entry counts the use and this load is undone, as if the search
+// had come after it. When no entry can be stored the load is undone and none is given: nothing
+// stays loaded that no entry holds. Otherwise the module.
+platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, platform::LockWord& lock, const CodecPath& path,
+                                   platform::Module module, const char16_t* preferredName,
+                                   const char16_t* legacyName);
 
-// AddCodecLibrary's work without the lock: stores the entry or undoes the load.
-platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, const CodecPath& path, platform::Module module);
+// The process cache's lock, for the search's KeepLoadedLibrary.
+platform::LockWord& CodecLibraryCacheLock();

@@ -2,11 +2,13 @@
 
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
+#include "codeclib/enum_text.h"
 #include "codeclib/platform_handles.h"
 
 const char16_t kRealNetworksCodecsKey[] = u"Software\\RealNetworks\\Preferences\\DT_Codecs";
 const char16_t kHelixCodecsKey[] = u"Helix\\HelixSDK\\10.0\\Preferences\\DT_Codecs";
 const char16_t kCommonCodecsFolder[] = u"Program Files\\Common Files\\Real\\Codecs\\";
+const char16_t kCommonCodecsFolderX86[] = u"Program Files (x86)\\Common Files\\Real\\Codecs\\";
 static_assert(sizeof(kCommonCodecsFolder) / sizeof(char16_t) == 40, "39 units and the terminator");
 static_assert(kSearchBufferUnits + 1 + 16 < CodecPath::kCapacity, "a folder and a file name fit a path");
 
@@ -64,22 +66,44 @@ CodecPath ReadCodecFolder(const char16_t* keyPath) {
     return folder;
 }
 
-CodecPath CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, uint32_t capacity) {
+namespace {
+
+// The first three units of the Windows directory (its drive) followed by the folder, or empty.
+CodecPath OnWindowsDrive(uint32_t queryResult, const char16_t* buffer, uint32_t capacity, const char16_t* folderText) {
     // 0 is a failure; a result of the capacity or more is the size the text would need, and
     // then nothing in the buffer was written for us.
     if (queryResult == 0 || queryResult >= capacity) return {};
     CodecPath folder;
-    if (!folder.Append(TextBeforeNul(buffer, queryResult < 3 ? queryResult : 3)) ||
-        !folder.Append(kCommonCodecsFolder)) {
+    if (!folder.Append(TextBeforeNul(buffer, queryResult < 3 ? queryResult : 3)) || !folder.Append(folderText)) {
         return {};
     }
     return folder;
 }
 
+}  // namespace
+
+CodecPath CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, uint32_t capacity) {
+    return OnWindowsDrive(queryResult, buffer, capacity, kCommonCodecsFolder);
+}
+
+CodecPath CommonCodecsFolderFor(const CommonFilesFacts& facts) {
+    if (!facts.wow64) return CommonCodecsFolderFrom(facts.windowsQueryResult, facts.windowsDirectory, facts.capacity);
+    // The recorded folder only when it names its drive or server and the whole path fits.
+    CodecPath folder;
+    if (IsAbsoluteFolder(facts.commonFilesX86) && folder.Append(facts.commonFilesX86) &&
+        (IsSeparator(folder.back()) || folder.Append(u"\\")) && folder.Append(u"Real\\Codecs\\")) {
+        return folder;
+    }
+    return OnWindowsDrive(facts.windowsQueryResult, facts.windowsDirectory, facts.capacity, kCommonCodecsFolderX86);
+}
+
 CodecPath CommonCodecsFolder() {
-    char16_t buffer[kSearchBufferUnits] = {};
-    const uint32_t length = platform::WindowsDirectory(buffer, kSearchBufferUnits);
-    return CommonCodecsFolderFrom(length, buffer, kSearchBufferUnits);
+    char16_t windows[kSearchBufferUnits] = {};
+    const uint32_t length = platform::WindowsDirectory(windows, kSearchBufferUnits);
+    char16_t x86[kSearchBufferUnits] = {};
+    uint32_t x86Length = 0;
+    const bool wow64 = platform::Wow64CommonFiles(x86, kSearchBufferUnits, x86Length);
+    return CommonCodecsFolderFor({length, windows, kSearchBufferUnits, wow64, std::u16string_view(x86, x86Length)});
 }
 
 CodecFolders ReadCodecFolders() {
@@ -91,17 +115,9 @@ CodecFolders ReadCodecFolders() {
 }
 
 const char* CandidateSourceName(CandidateSource source) {
-    switch (source) {
-    case CandidateSource::HelixFolder:
-        return "Helix DT_Codecs folder";
-    case CandidateSource::RealNetworksFolder:
-        return "RealNetworks DT_Codecs folder";
-    case CandidateSource::CommonFolder:
-        return "common codecs folder";
-    case CandidateSource::BareName:
-        break;
-    }
-    return "bare name";
+    static const char* const kTexts[kCandidateSourceCount] = {"Helix DT_Codecs folder", "RealNetworks DT_Codecs folder",
+                                                              "common codecs folder", "bare name"};
+    return EnumText(source, kTexts);
 }
 
 CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,
@@ -135,22 +151,20 @@ CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* pr
     return list;
 }
 
-bool IsBareName(std::u16string_view candidate) {
-    return candidate.find_first_of(u"\\/:") == std::u16string_view::npos;
-}
-
 platform::Module LoadCandidate(const CodecCandidate& candidate) {
     return candidate.source == CandidateSource::BareName ? platform::LoadLibraryBareName(candidate.path.c_str())
                                                           : platform::LoadLibraryFullPath(candidate.path.c_str());
 }
 
 platform::Module LoadCodecLibrary(const char16_t* preferredName, const char16_t* legacyName) {
-    platform::ScopedLock lock(CodecLibraryCacheLock());
-    CodecLibraryCache& cache = TheCodecLibraryCache();
-    if (platform::Module shared = cache.Find(preferredName, legacyName)) return shared;
+    if (platform::Module shared = FindCodecLibrary(preferredName, legacyName)) return shared;
+    // The registry and the loader are used without the cache's lock (see KeepLoadedLibrary).
     const CandidateList candidates = BuildCandidateList(ReadCodecFolders(), preferredName, legacyName);
     for (const CodecCandidate& candidate : candidates) {
-        if (platform::Module module = LoadCandidate(candidate)) return KeepLoadedLibrary(cache, candidate.path, module);
+        if (platform::Module module = LoadCandidate(candidate)) {
+            return KeepLoadedLibrary(TheCodecLibraryCache(), CodecLibraryCacheLock(), candidate.path, module,
+                                     preferredName, legacyName);
+        }
     }
     return nullptr;
 }

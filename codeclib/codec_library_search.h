@@ -13,6 +13,7 @@ constexpr uint32_t kSearchBufferUnits = 520;
 extern const char16_t kRealNetworksCodecsKey[];  // Software\RealNetworks\Preferences\DT_Codecs
 extern const char16_t kHelixCodecsKey[];         // Helix\HelixSDK\10.0\Preferences\DT_Codecs
 extern const char16_t kCommonCodecsFolder[];     // Program Files\Common Files\Real\Codecs\ (39 units)
+extern const char16_t kCommonCodecsFolderX86[];  // Program Files (x86)\Common Files\Real\Codecs\ (under WOW64)
 
 // Reads the default value of an open key. count: capacity in units in, units held (with the
 // terminator) out. 0 on success, the registry's code, or 13 for data that is no proper string.
@@ -31,7 +32,24 @@ CodecPath ReadCodecFolder(const char16_t* keyPath);
 // directory did not fit (a result of the capacity or more).
 CodecPath CommonCodecsFolderFrom(uint32_t queryResult, const char16_t* buffer, uint32_t capacity);
 
-// The common codecs folder on the Windows drive, or empty.
+// What the system tells of the common files: the Windows directory query's result and buffer,
+// and whether the process runs under WOW64 (32 bits on 64-bit Windows), with the 32-bit programs'
+// common files folder the system records then (empty when it cannot be had).
+struct CommonFilesFacts {
+    uint32_t windowsQueryResult;
+    const char16_t* windowsDirectory;
+    uint32_t capacity;
+    bool wow64;
+    std::u16string_view commonFilesX86;
+};
+
+// The common codecs folder for those facts. Without WOW64: CommonCodecsFolderFrom. Under WOW64
+// the plug-in's own (32-bit) common files hold the codecs: the recorded folder followed by
+// "Real\Codecs\" when it names its drive or server, else the Windows drive followed by
+// kCommonCodecsFolderX86, else empty.
+CodecPath CommonCodecsFolderFor(const CommonFilesFacts& facts);
+
+// The common codecs folder of this process, or empty.
 CodecPath CommonCodecsFolder();
 
 struct CodecFolders {
@@ -74,9 +92,6 @@ struct CandidateList {
 // (each only when it is not empty), then the bare name. Equal paths are not merged.
 CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,
                                  const char16_t* legacyName);
-
-// True for a candidate without a folder, which the loader looks for by itself.
-bool IsBareName(std::u16string_view candidate);
 
 // Loads one candidate the way the search does: full paths with their own folder for their
 // imports, bare names from the application and system folders only.

@@ -44,6 +44,11 @@ void CloseKey(RegistryKey key);
 // GetWindowsDirectoryW: the length written, 0 on failure, above capacity when it did not fit.
 uint32_t WindowsDirectory(char16_t* buffer, uint32_t capacity);
 
+// True when the process runs under WOW64 (a 32-bit process on 64-bit Windows); then `length` is
+// the length of the 32-bit programs' common files folder that the system records, written to
+// buffer with its terminator, or 0 when it cannot be had. Elsewhere false and `length` 0.
+bool Wow64CommonFiles(char16_t* buffer, uint32_t capacity, uint32_t& length);
+
 // A lock that holds no kernel object and needs no destruction (a slim reader/writer lock), so a
 // process can load and unload the plug-in as often as it likes. All zero is the unlocked state.
 struct LockWord {

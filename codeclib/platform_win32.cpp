@@ -3,6 +3,7 @@
 
 #include "codeclib/load_plan.h"
 #include "codeclib/platform.h"
+#include "codeclib/unique_handle.h"
 #include "codeclib/win32_text.h"
 static_assert(sizeof(SRWLOCK) == sizeof(platform::LockWord), "a lock word holds an SRWLOCK");
 
@@ -120,6 +121,50 @@ void CloseKey(RegistryKey key) { RegCloseKey(Native(key)); }
 
 uint32_t WindowsDirectory(char16_t* buffer, uint32_t capacity) {
     return GetWindowsDirectoryW(reinterpret_cast<wchar_t*>(buffer), capacity);
+}
+
+namespace {
+
+struct OpenKeyTraits {
+    using Handle = HKEY;
+    static Handle Empty() { return nullptr; }
+    static void Close(HKEY key) { RegCloseKey(key); }
+};
+using UniqueOpenKey = UniqueHandle<OpenKeyTraits>;
+
+// IsWow64Process where kernel32 has it (looked up: loaders before it lack it and are not WOW64).
+bool RunsUnderWow64() {
+    using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto query = kernel != nullptr ? reinterpret_cast<IsWow64ProcessFn>(
+                                               reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
+                                         : nullptr;
+    BOOL wow64 = FALSE;
+    return query != nullptr && query(GetCurrentProcess(), &wow64) && wow64;
+}
+
+}  // namespace
+
+bool Wow64CommonFiles(char16_t* buffer, uint32_t capacity, uint32_t& length) {
+    length = 0;
+    if (!RunsUnderWow64()) return false;
+    // The value the shell's known folder for the 32-bit common files is made from.
+    UniqueOpenKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.put()) != ERROR_SUCCESS) {
+        return true;
+    }
+    DWORD type = 0;
+    DWORD bytes = capacity * sizeof(char16_t);
+    if (RegQueryValueExW(key.get(), L"CommonFilesDir (x86)", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ || bytes < 2 * sizeof(char16_t) || bytes % sizeof(char16_t) != 0 ||
+        buffer[bytes / sizeof(char16_t) - 1] != 0) {
+        return true;
+    }
+    length = bytes / sizeof(char16_t) - 1;
+    while (length > 0 && buffer[length - 1] == 0) --length;  // a value stored with extra terminators
+    return true;
 }
 
 void AcquireLock(LockWord& lock) { AcquireSRWLockExclusive(Native(lock)); }

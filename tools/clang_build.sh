@@ -2,12 +2,20 @@
 # The second compiler: builds the plug-in, its tools and its tests with clang for 32-bit Windows
 # (cmake/clang-mingw-i686.cmake) into build-clang/, with the plug-in's own sources under
 # -Werror, checks the DLL's tables and runs the whole test suite under Wine.
+# With RMVB_PDB=1 the plug-in is linked by lld and its symbols go to build-clang/bin/rmvbdec.pdb
+# (for WinDbg and Visual Studio) instead of the DWARF file rmvbdec.dll.debug (for gdb).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_CLANG_DIR:-$root/build-clang}"
-bash "$root/tools/setup.sh" libstb-dev clang
+pdb=OFF
+packages=(libstb-dev clang)
+if [ "${RMVB_PDB:-0}" = 1 ]; then
+    pdb=ON
+    packages+=(lld)
+fi
+bash "$root/tools/setup.sh" "${packages[@]}"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-i686.cmake" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DRMVB_PDB="$pdb" >/dev/null
 # GNU ld notes that clang and GCC name some type-information sections of the C++ runtime with
 # different sizes; those notes are left out of the log.
 status=0

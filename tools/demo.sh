@@ -6,7 +6,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_BUILD_DIR:-$root/build}"
+echo "== building the plug-in, the tools and the sample codec libraries into $build"
+echo "   (missing Debian packages are installed first; a first build takes a few minutes)"
 bash "$root/tools/build.sh"
+echo "== starting Wine (a new prefix in $build is set up first, silently; that can take a minute)"
 # shellcheck source=tools/wine_session.sh
 . "$root/tools/wine_session.sh"
 wine_session_start "$build"

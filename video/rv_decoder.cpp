@@ -65,14 +65,8 @@ int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
 }
 
 bool RVDecoder::ResolveEntryPoints() {
-    ResolvedExport resolved[kVideoExportCount];
-    ResolveExports(codecModule.get(), kVideoCodecExports, kVideoExportCount, resolved);
-    CustomMessage = reinterpret_cast<VideoCustomMessageFn>(resolved[kVideoCustomMessage].address);
-    Free = reinterpret_cast<VideoFreeFn>(resolved[kVideoFree].address);
-    HiveMessage = reinterpret_cast<VideoHiveMessageFn>(resolved[kVideoHiveMessage].address);
-    Init = reinterpret_cast<VideoInitFn>(resolved[kVideoInit].address);
-    Transform = reinterpret_cast<VideoTransformFn>(resolved[kVideoTransform].address);
-    return ExportsComplete(kVideoCodecExports, kVideoExportCount, resolved);
+    VideoEntryPoints& entries = *this;
+    return ResolveCodecEntryPoints(codecModule.get(), kVideoCodecExports, kVideoEntryPoints, entries);
 }
 
 int32_t RVDecoder::InitVideoCodec(const CodecConfig* config) {

@@ -10,8 +10,9 @@
 #include "common/nothrow_storage.h"
 #include "video/rescaler/picture_rescaler.h"
 #include "video/video_codec_api.h"
+#include "video/video_codec_exports.h"
 
-class RVDecoder final : public RMVBBaseDecoder {
+class RVDecoder final : public RMVBBaseDecoder, private VideoEntryPoints {
 public:
     RVDecoder() = default;
     // Frees the codec instance while the library is still loaded; the codecModule member gives
@@ -30,12 +31,6 @@ private:
     bool ResolveEntryPoints();
     bool AllocatePictureBuffers(uint32_t bufferBytes);
     void LayOutPicture();
-
-    VideoCustomMessageFn CustomMessage = nullptr;
-    VideoFreeFn Free = nullptr;
-    VideoHiveMessageFn HiveMessage = nullptr;
-    VideoInitFn Init = nullptr;
-    VideoTransformFn Transform = nullptr;
 
     // Declared before every member that could hold codec state, so it is destroyed last: the
     // destructor body has freed the codec instance before the last use may unload the library.

@@ -8,3 +8,11 @@ const CodecExport kVideoCodecExports[kVideoExportCount] = {
     {"Init", "RV20toYUV420Init", "RV40toYUV420Init", ExportNeed::Required},
     {"Transform", "RV20toYUV420Transform", "RV40toYUV420Transform", ExportNeed::Required},
 };
+
+const EntryPointBinding<VideoEntryPoints> kVideoEntryPoints[kVideoExportCount] = {
+    BindRow<&VideoEntryPoints::CustomMessage>(kVideoCustomMessage),
+    BindRow<&VideoEntryPoints::Free>(kVideoFree),
+    BindRow<&VideoEntryPoints::HiveMessage>(kVideoHiveMessage),
+    BindRow<&VideoEntryPoints::Init>(kVideoInit),
+    BindRow<&VideoEntryPoints::Transform>(kVideoTransform),
+};

@@ -5,7 +5,19 @@
 #include <cstddef>
 
 #include "codeclib/codec_exports.h"
+#include "video/video_codec_api.h"
 
 enum VideoExport : size_t { kVideoCustomMessage, kVideoFree, kVideoHiveMessage, kVideoInit, kVideoTransform, kVideoExportCount };
 
 extern const CodecExport kVideoCodecExports[kVideoExportCount];
+
+// The operations the decoder calls, each under the name its table row found.
+struct VideoEntryPoints {
+    VideoCustomMessageFn CustomMessage = nullptr;
+    VideoFreeFn Free = nullptr;
+    VideoHiveMessageFn HiveMessage = nullptr;
+    VideoInitFn Init = nullptr;
+    VideoTransformFn Transform = nullptr;
+};
+
+extern const EntryPointBinding<VideoEntryPoints> kVideoEntryPoints[kVideoExportCount];

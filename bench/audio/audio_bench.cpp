@@ -18,6 +18,7 @@
 #include "bench/bench_stats.h"
 #include "audio/byte_copy.h"
 #include "audio/sipr_nibbles.h"
+#include "audio/sipr_reference.h"
 #include "audio/subpacket_deinterleave.h"
 
 namespace {

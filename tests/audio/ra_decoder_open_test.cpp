@@ -193,10 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RecordCase{"width 0 becomes 16", AudioFormat(fourcc::COOK, 44100, 2, 0), 44100, 16, 2, 16, 176400},
                       RecordCase{"8000 mono", AudioFormat(fourcc::COOK, 8000, 1, 16), 8000, 16, 1, 16, 16000},
                       RecordCase{"8 bits", AudioFormat(fourcc::COOK, 22050, 2, 8), 22050, 8, 2, 8, 44100},
-                      RecordCase{"width whose low 16 bits are 0", AudioFormat(fourcc::COOK, 8, 1, 0x10000), 8, 16, 1,
-                                 0x10000, 65536},
-                      RecordCase{"remainder of the division by 8 dropped", AudioFormat(fourcc::COOK, 7, 1, 9), 7, 9, 1,
-                                 9, 7}));
+                      RecordCase{"24 bits, 8 channels", AudioFormat(fourcc::COOK, 48000, 8, 24), 48000, 24, 8, 24,
+                                 1152000},
+                      RecordCase{"the largest format", AudioFormat(fourcc::COOK, 384000, 8, 32), 384000, 32, 8, 32,
+                                 12288000},
+                      RecordCase{"remainder of the division by 8 dropped", AudioFormat(fourcc::COOK, 7, 1, 8), 7, 8, 1,
+                                 8, 7}));
 
 TEST_F(AudioOpenTest, WithoutConfigTheRecordHoldsZerosAndTheFlavorIs0) {
     UseStandin();
@@ -387,12 +389,19 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderWith([](AudioHeaderFields& f) { f.subPacketCount = 65535; f.codedFrameSize = 0x10000; }),
                     audiostandin::DefaultSettings(), kOpenedThenFreed},
         // Refused before the library is asked for.
-        FailureCase{"capacity 0", AudioFormat(fourcc::COOK, 0, 2, 16), kCookHeader, audiostandin::DefaultSettings(), {}},
-        FailureCase{"capacity below 1 after the division", AudioFormat(fourcc::COOK, 1, 1, 7), kCookHeader,
+        // Refused before the library is asked for: formats no codec produces.
+        FailureCase{"rate 0", AudioFormat(fourcc::COOK, 0, 2, 16), kCookHeader, audiostandin::DefaultSettings(), {}},
+        FailureCase{"7 bits", AudioFormat(fourcc::COOK, 1, 1, 7), kCookHeader, audiostandin::DefaultSettings(), {}},
+        FailureCase{"negative channels", AudioFormat(fourcc::COOK, 44100, -2, 16), kCookHeader,
                     audiostandin::DefaultSettings(), {}},
-        FailureCase{"negative capacity", AudioFormat(fourcc::COOK, 44100, -2, 16), kCookHeader,
+        FailureCase{"negative rate and channels", AudioFormat(fourcc::COOK, -44100, -2, 16), kCookHeader,
                     audiostandin::DefaultSettings(), {}},
-        FailureCase{"product beyond 32 bits", AudioFormat(fourcc::COOK, 96000000, 2, 16), kCookHeader,
+        FailureCase{"9 channels", AudioFormat(fourcc::COOK, 44100, 9, 16), kCookHeader, audiostandin::DefaultSettings(), {}},
+        FailureCase{"rate 384001", AudioFormat(fourcc::COOK, 384001, 2, 16), kCookHeader, audiostandin::DefaultSettings(),
+                    {}},
+        FailureCase{"32767 bits", AudioFormat(fourcc::COOK, 65535, 1, 32767), kCookHeader,
+                    audiostandin::DefaultSettings(), {}},
+        FailureCase{"bits whose low 16 are 16", AudioFormat(fourcc::COOK, 8000, 1, 0x10010), kCookHeader,
                     audiostandin::DefaultSettings(), {}},
         FailureCase{"partial product beyond 32 bits", AudioFormat(fourcc::COOK, std::numeric_limits<int32_t>::max(), 1, 2),
                     kCookHeader, audiostandin::DefaultSettings(), {}}),

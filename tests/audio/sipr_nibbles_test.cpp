@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/sipr_nibbles.h"
+#include "audio/sipr_reference.h"
 #include "tests/audio/audio_orders.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(SiprNibblesTest, BelowFortyEightBytesNothingMoves) {
     ReorderSiprNibbles(nullptr, 0);
 }
 
-uint8_t Unit(const std::vector<uint8_t>& bytes, size_t m) { return (m & 1) ? bytes[m / 2] >> 4 : bytes[m / 2] & 0x0F; }
+uint8_t Unit(const std::vector<uint8_t>& bytes, size_t m) { return SiprUnitAt(bytes.data(), m); }
 
 // Every unit of output block x is the same unit of received block kSiprBlockOrder[x]; the units
 // behind block 95 and the bytes behind the super-block are as received.

@@ -20,10 +20,11 @@ TEST(EntryAllocation, FailureUndoesTheLoadAndGivesNone) {
     ASSERT_NE(module, nullptr);
 
     CodecLibraryCache cache;
+    platform::LockWord lock{};
     platform::Module kept = nullptr;
     {
         const testalloc::Window failing = testalloc::Window::RefusingAll();
-        kept = KeepLoadedLibrary(cache, CodecPath(path), module);
+        kept = KeepLoadedLibrary(cache, lock, CodecPath(path), module, u"fresh.dll", u"none.dll");
     }
     EXPECT_EQ(kept, nullptr);
     EXPECT_TRUE(cache.Entries().empty());
@@ -37,7 +38,8 @@ TEST(EntryAllocation, StoredLoadIsKept) {
     ASSERT_NE(module, nullptr);
 
     CodecLibraryCache cache;
-    EXPECT_EQ(KeepLoadedLibrary(cache, CodecPath(path), module), module);
+    platform::LockWord lock{};
+    EXPECT_EQ(KeepLoadedLibrary(cache, lock, CodecPath(path), module, u"fresh.dll", u"none.dll"), module);
     ASSERT_EQ(cache.Entries().size(), 1u);
     EXPECT_EQ(Text(cache.Entries().front().path), path);
     EXPECT_EQ(cache.Entries().front().refCount, 1);

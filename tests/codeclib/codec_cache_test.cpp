@@ -203,7 +203,7 @@ TEST_F(CodecCache, ConcurrentLoadsAndReleasesBalance) {
     std::atomic<int> failures{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
+    for (int t = 0; t < 16; ++t) {
         threads.emplace_back([&, t] {
             while (!go.load()) std::this_thread::yield();
             // Half the threads load through the folder (an entry per load), half share the entry.
@@ -289,6 +289,24 @@ TEST_F(CacheRecords, ReleaseTakesTheFirstEntryOfTheModule) {
     cache.Release(a_);
     EXPECT_TRUE(cache.Entries().empty());
     EXPECT_FALSE(testenv::IsLoaded(first_)) << "each entry frees its own load";
+    a_ = nullptr;
+}
+
+// Two threads that search for the same library at once both load it; the one that records its
+// load second finds the other's bare-name entry, counts its use there and gives its own load back.
+TEST_F(CacheRecords, ASecondLoadOfASharedLibraryJoinsTheEntryAndIsGivenBack) {
+    CodecLibraryCache cache;
+    platform::LockWord lock{};
+    platform::Module again = platform::LoadLibraryFullPath(first_.c_str());
+    ASSERT_EQ(again, a_);
+    ASSERT_TRUE(cache.Add(CodecPath(u"first.dll"), a_));
+    EXPECT_EQ(KeepLoadedLibrary(cache, lock, CodecPath(u"first.dll"), again, u"first.dll", u"none.dll"), a_);
+    ASSERT_EQ(cache.Entries().size(), 1u);
+    EXPECT_EQ(cache.Entries().front().refCount, 2);
+    cache.Release(a_);
+    EXPECT_TRUE(testenv::IsLoaded(first_));
+    cache.Release(a_);
+    EXPECT_FALSE(testenv::IsLoaded(first_)) << "the second load was not given back";
     a_ = nullptr;
 }
 

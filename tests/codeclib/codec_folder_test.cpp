@@ -149,6 +149,45 @@ TEST(CommonCodecsFolder, FromQueryResult) {
     }
 }
 
+// Which common codecs folder a process uses: under WOW64 the 32-bit programs' common files, as
+// the system records them or else on the Windows drive; elsewhere the Program Files one. (Wine's
+// 32-bit prefix is not WOW64, so the facts are fed in.)
+TEST(CommonCodecsFolder, ForTheProcessKind) {
+    const std::u16string x86Tail = u"Program Files (x86)\\Common Files\\Real\\Codecs\\";
+    struct Case {
+        const char* name;
+        uint32_t result;
+        std::u16string windows;
+        bool wow64;
+        std::u16string recorded;  // the 32-bit common files folder the system records
+        std::u16string folder;
+    };
+    const Case cases[] = {
+        {"native: the recorded folder plays no part", 10, u"C:\\windows", false, u"D:\\x86 common",
+         u"C:\\Program Files\\Common Files\\Real\\Codecs\\"},
+        {"WOW64: the recorded folder", 10, u"C:\\windows", true, u"D:\\Programme (x86)\\Gemeinsame Dateien",
+         u"D:\\Programme (x86)\\Gemeinsame Dateien\\Real\\Codecs\\"},
+        {"WOW64: a recorded folder ending in a separator", 10, u"C:\\windows", true, u"E:\\cf86\\",
+         u"E:\\cf86\\Real\\Codecs\\"},
+        {"WOW64: a UNC folder", 10, u"C:\\windows", true, u"\\\\server\\cf86", u"\\\\server\\cf86\\Real\\Codecs\\"},
+        {"WOW64: nothing recorded", 10, u"C:\\windows", true, u"", u"C:\\" + x86Tail},
+        {"WOW64: a relative folder is not taken", 10, u"F:\\windows", true, u"cf86", u"F:\\" + x86Tail},
+        {"WOW64: an environment reference is not taken", 10, u"F:\\windows", true, u"%CommonProgramFiles(x86)%",
+         u"F:\\" + x86Tail},
+        {"WOW64: too long to hold the rest", 10, u"C:\\windows", true, u"C:\\" + std::u16string(590, u'x'),
+         u"C:\\" + x86Tail},
+        {"WOW64: too long for a path at all", 10, u"C:\\windows", true, u"C:\\" + std::u16string(700, u'x'),
+         u"C:\\" + x86Tail},
+        {"WOW64: nothing recorded, no Windows directory", 0, u"", true, u"", u""},
+    };
+    for (const Case& c : cases) {
+        std::u16string windows = c.windows;
+        windows.resize(kSearchBufferUnits, u'\0');
+        const CommonFilesFacts facts{c.result, windows.data(), kSearchBufferUnits, c.wow64, c.recorded};
+        EXPECT_EQ(Text(CommonCodecsFolderFor(facts)), c.folder) << c.name;
+    }
+}
+
 TEST(CandidateList, WithoutAnyFolderOnlyTheBareNames) {
     EXPECT_EQ(Paths(BuildCandidateList(CodecFolders{}, u"p.dll", u"l.dll")), (std::vector<std::u16string>{u"p.dll", u"l.dll"}));
 }
@@ -166,11 +205,23 @@ TEST(CandidateList, OnlyTheCommonFolder) {
     }
 }
 
+// A bare-name candidate is the file name alone, which the loader looks for by itself; every
+// other candidate carries its folder's drive or server.
 TEST(CandidateName, BareMeansNoFolderPart) {
-    EXPECT_TRUE(IsBareName(u"drvc.dll"));
-    EXPECT_FALSE(IsBareName(u"C:\\x\\drvc.dll"));
-    EXPECT_FALSE(IsBareName(u"x/drvc.dll"));
-    EXPECT_FALSE(IsBareName(u"C:drvc.dll"));
+    CodecFolders folders;
+    folders.helix = CodecPath(u"C:\\h\\");
+    folders.realNetworks = CodecPath(u"\\\\server\\r/");
+    folders.common = CodecPath(u"D:\\c\\");
+    const CandidateList list = BuildCandidateList(folders, u"drvc.dll", u"drv43260.dll");
+    ASSERT_EQ(list.size(), CandidateList::kMaxCandidates);
+    for (const CodecCandidate& candidate : list) {
+        const std::u16string path = Text(candidate.path);
+        const bool folderPart = path.find_first_of(u"\\/:") != std::u16string::npos;
+        EXPECT_EQ(candidate.source == CandidateSource::BareName, !folderPart) << std::string(path.begin(), path.end());
+        if (!folderPart) {
+            EXPECT_EQ(path, candidate.legacyName ? u"drv43260.dll" : u"drvc.dll");
+        }
+    }
 }
 
 }  // namespace

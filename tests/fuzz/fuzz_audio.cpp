@@ -14,6 +14,7 @@
 #include "plugin/entry_points.h"
 #include "common/codec_status.h"
 #include "common/fourcc.h"
+#include "tests/audio/audio_header_builder.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -184,10 +185,6 @@ void RegisterCodec(fuzz::Input& in, const char16_t* baseName) {
     }
 }
 
-void PutBE(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * (width - 1 - i)));
-}
-
 // A RealAudio stream header of fuzzed geometry, after a few stray bytes, cut anywhere.
 std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, int32_t& frameSize, int64_t& superBlockSize) {
     const uint32_t lead = in.U8() % 8;
@@ -221,30 +218,28 @@ std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, int32_t& frameSize, in
     const uint32_t statedLength = lengthMode < 180 ? uint32_t(got) : lengthMode < 220 ? uint32_t(got) + in.U8() : in.U32();
     if (statedLength > got) Tried("codec data length beyond the configuration");
 
-    const size_t field = version == 4 ? 61 + text1 + text2 : 74;
-    std::vector<uint8_t> header(lead + field + 4 + got, 0);
-    for (uint32_t i = 0; i < lead; ++i) header[i] = uint8_t(in.U8() | 1);  // never a stray signature
-    const size_t at = lead;
-    header[at] = 0x2E;
-    header[at + 1] = 0x72;
-    header[at + 2] = 0x61;
-    PutBE(header, at + 16, version, 2);
-    PutBE(header, at + 22, in.U16(), 2);
-    PutBE(header, at + 24, uint32_t(codedFrameSize), 4);
-    PutBE(header, at + 40, rows, 2);
-    PutBE(header, at + 44, subPacketSize, 2);
-    if (version == 4) {
-        header[at + 56] = uint8_t(text1);
-        header[at + 57 + text1] = uint8_t(text2);
-    }
-    PutBE(header, at + field, statedLength, 4);
-    if (got != 0) std::memcpy(&header[at + field + 4], codecData, got);
+    std::vector<uint8_t> leadBytes(lead);
+    for (uint8_t& byte : leadBytes) byte = uint8_t(in.U8() | 1);  // never a stray signature
+    AudioHeaderFields fields;
+    fields.prefixBytes = lead;
+    fields.version = uint16_t(version);
+    fields.flavor = in.U16();
+    fields.codedFrameSize = codedFrameSize;
+    fields.subPacketCount = uint16_t(rows);
+    fields.subPacketSize = uint16_t(subPacketSize);
+    fields.text1Length = uint8_t(text1);
+    fields.text2Length = uint8_t(text2);
+    fields.codecData.assign(codecData, codecData + got);
+    fields.statedLength = statedLength;
+    std::vector<uint8_t> header = BuildAudioHeader(fields);
+    std::copy(leadBytes.begin(), leadBytes.end(), header.begin());
+    const size_t field = CodecDataFieldOffset(fields);
     const uint8_t cut = in.U8();
     if (cut >= 200) {
         const size_t keep = in.U16() % (header.size() + 1);
         header.resize(keep);
-        if (keep < at + 48) Tried("no complete audio header: shorter than 48 bytes from the signature");
-        else if (keep < at + field + 4) Tried("no complete audio header: length field cut");
+        if (keep < lead + 48) Tried("no complete audio header: shorter than 48 bytes from the signature");
+        else if (keep < field + 4) Tried("no complete audio header: length field cut");
         else Tried("audio header cut inside the codec data");
     }
     frameSize = codedFrameSize;

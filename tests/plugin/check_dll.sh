@@ -1,13 +1,15 @@
 #!/bin/sh
-# Checks the built plug-in's PE header and tables: dynamic base and NX set, one export
+# Checks the built plug-in's PE header and tables: dynamic base, NX and NO_SEH set, one export
 # (GetDecoderInfoArray at ordinal 1), imports from system DLLs only, no symbol table (the symbols
-# are in the debug file the DLL links to), and nothing of the C++ runtime that would keep a TLS
-# slot, a kernel object or heap from every load: no exception runtime, no thread layer.
-# Usage: check_dll.sh DLL OBJDUMP NM
+# are in the debug file the DLL links to, or in its PDB), and nothing of the C++ runtime that
+# would keep a TLS slot, a kernel object or heap from every load: no exception runtime, no thread
+# layer (looked for in the DWARF debug file; a PDB build is checked for its debug directory).
+# Usage: check_dll.sh DLL OBJDUMP NM [pdb]
 set -eu
 dll="$1"
 objdump="$2"
 nm="$3"
+symbols_in="${4:-dwarf}"
 debug="$dll.debug"
 dump=$("$objdump" -p "$dll")
 fail=0
@@ -16,14 +18,20 @@ characteristics=$(printf '%s\n' "$dump" | sed -n 's/^DllCharacteristics[[:space:
 value=$((0x$characteristics))
 [ $((value & 0x40)) -ne 0 ] || { echo "not marked DYNAMIC_BASE"; fail=1; }
 [ $((value & 0x100)) -ne 0 ] || { echo "not marked NX_COMPAT"; fail=1; }
+[ $((value & 0x400)) -ne 0 ] || { echo "not marked NO_SEH"; fail=1; }
 
 exports=$(printf '%s\n' "$dump" | awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[ \t]*\[/{print} on && /^$/{exit}')
-expected='[   0] GetDecoderInfoArray'
-if [ "$(printf '%s\n' "$exports" | sed 's/^[[:space:]]*//')" != "$expected" ]; then
+names=$(printf '%s\n' "$exports" | sed 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//')
+if [ "$names" != "GetDecoderInfoArray" ]; then
     echo "unexpected export table:"; printf '%s\n' "$exports"; fail=1
 fi
-ordinal=$(printf '%s\n' "$dump" | sed -n 's/^Ordinal Base[[:space:]]*//p')
-[ "$ordinal" = "1" ] || { echo "ordinal base is $ordinal, not 1"; fail=1; }
+# The ordinal is the table's base plus the entry's index (GNU ld starts the table at 1, lld at 0
+# with an empty first entry); the address table holds that one function and nothing else.
+base=$(printf '%s\n' "$dump" | sed -n 's/^Ordinal Base[[:space:]]*//p')
+index=$(printf '%s\n' "$exports" | sed -n 's/^[[:space:]]*\[[[:space:]]*\([0-9]*\)\].*/\1/p' | head -n 1)
+[ $((base + ${index:-0})) -eq 1 ] || { echo "GetDecoderInfoArray is ordinal $((base + ${index:-0})), not 1"; fail=1; }
+addresses=$(printf '%s\n' "$dump" | grep -c 'Export RVA' || true)
+[ "$addresses" -eq 1 ] || { echo "$addresses exported addresses, not 1"; fail=1; }
 
 allowed='^(KERNEL32|msvcrt|ADVAPI32)\.dll$'
 for name in $(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
@@ -41,8 +49,14 @@ done
 if "$nm" "$dll" >/dev/null 2>&1 && [ -n "$("$nm" "$dll" 2>/dev/null)" ]; then
     echo "the DLL carries a symbol table"; fail=1
 fi
-"$objdump" -h "$dll" | grep -q '\.gnu_debuglink' || { echo "no debug link to $(basename "$debug")"; fail=1; }
-if [ ! -f "$debug" ]; then
+if [ "$symbols_in" = pdb ]; then
+    pdb="${dll%.dll}.pdb"
+    printf '%s\n' "$dump" | grep -q "CodeView.*" || { echo "no CodeView debug directory"; fail=1; }
+    printf '%s\n' "$dump" | grep -q "format RSDS.* pdb .*$(basename "$pdb")" || { echo "the DLL does not name $(basename "$pdb")"; fail=1; }
+    [ -s "$pdb" ] || { echo "no PDB $pdb"; fail=1; }
+elif ! "$objdump" -h "$dll" | grep -q '\.gnu_debuglink'; then
+    echo "no debug link to $(basename "$debug")"; fail=1
+elif [ ! -f "$debug" ]; then
     echo "no debug file $debug"; fail=1
 else
     symbols=$("$nm" "$debug")

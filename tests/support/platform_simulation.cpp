@@ -283,6 +283,12 @@ void AcquireLock(LockWord&) { SimulatedLock().lock(); }
 
 void ReleaseLock(LockWord&) { SimulatedLock().unlock(); }
 
+// The simulated process is a native one, never under WOW64.
+bool Wow64CommonFiles(char16_t*, uint32_t, uint32_t& length) {
+    length = 0;
+    return false;
+}
+
 uint32_t WindowsDirectory(char16_t* buffer, uint32_t capacity) {
     State& state = TheState();
     std::lock_guard<std::mutex> guard(state.lock);

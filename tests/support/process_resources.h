@@ -15,4 +15,9 @@ struct ProcessResources {
 
 ProcessResources MeasureProcessResources();
 
+// The process's committed private memory, summed over its regions with VirtualQuery (MEM_COMMIT
+// and MEM_PRIVATE). Under Wine the pagefile figure of GetProcessMemoryInfo follows the working
+// set instead, so this is the commit figure that holds on both.
+uint64_t PrivateCommittedBytes();
+
 }  // namespace testenv

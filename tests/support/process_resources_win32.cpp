@@ -40,6 +40,8 @@ uint32_t OpenHandles() {
     return open;
 }
 
+}  // namespace
+
 uint64_t PrivateCommittedBytes() {
     uint64_t total = 0;
     MEMORY_BASIC_INFORMATION region;
@@ -52,8 +54,6 @@ uint64_t PrivateCommittedBytes() {
     }
     return total;
 }
-
-}  // namespace
 
 ProcessResources MeasureProcessResources() {
     ProcessResources resources{};

@@ -14,32 +14,12 @@
 #include "plugin/entry_points.h"
 #include "common/host_records.h"
 #include "tests/support/codec_test_env.h"
+#include "tests/support/stream_formats.h"
 
 struct HandleRelease {
     void operator()(RMVBDecoder* handle) const { ReleaseDecoder(handle); }
 };
 using Handle = std::unique_ptr<RMVBDecoder, HandleRelease>;
-
-inline StreamFormat VideoFormat(uint32_t fourcc, int32_t width, int32_t height, double frameRate = 25.0) {
-    StreamFormat format{};
-    format.kind = kKindVideo;
-    format.fourcc = fourcc;
-    format.width = width;
-    format.height = height;
-    format.frameRate = frameRate;
-    return format;
-}
-
-inline StreamFormat AudioFormat(uint32_t fourcc, int32_t sampleRate = 44100, int32_t channels = 2,
-                                int32_t bitsPerSample = 16) {
-    StreamFormat format{};
-    format.kind = kKindAudio;
-    format.fourcc = fourcc;
-    format.sampleRate = sampleRate;
-    format.channels = channels;
-    format.bitsPerSample = bitsPerSample;
-    return format;
-}
 
 inline CodecConfig ConfigOf(const uint8_t* data, int32_t size) {
     CodecConfig config{};

@@ -27,17 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path PathOf(const std::u16string& text) { return fs::path(std::wstring(text.begin(), text.end())); }
-
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using rmtest::PathOf;
+using rmtest::ReadFile;
+using rmtest::WriteFile;
 
 uint32_t Little(const std::vector<uint8_t>& b, size_t at, int width) {
     uint32_t value = 0;
@@ -158,9 +150,10 @@ TEST_F(DecodeTest, UserFacingFailures) {
          },
          "no intact packet"},
         {"no catalogue row",
-         [](std::vector<uint8_t>& b, rmhost::DecodeOptions&) {
+         [](std::vector<uint8_t>& b, rmhost::DecodeOptions& o) {
              const auto at = std::search(b.begin(), b.end(), std::begin("VIDORV40"), std::end("VIDORV40") - 1);
              at[6] = '9';  // RV90
+             o.videoOut = o.input.parent_path() / L"v.y4m";
          },
          "stream 0 (RV90): no decoder in the plug-in's catalogue"},
         {"no codec library",
@@ -173,9 +166,10 @@ TEST_F(DecodeTest, UserFacingFailures) {
          },
          "drvc.dll lacks entry points the plug-in needs (CustomMessage, Free, HiveMessage, Init, Transform)"},
         {"stream header refused",
-         [](std::vector<uint8_t>& b, rmhost::DecodeOptions&) {
+         [](std::vector<uint8_t>& b, rmhost::DecodeOptions& o) {
              const char magic[] = "SPCM";
              *std::search(b.begin(), b.end(), magic, magic + 4) = 'X';  // the sample codec's codec data
+             o.audioOut = o.input.parent_path() / L"a.wav";
          },
          "stream 1 (COOK): the stream could not be opened with"},
         {"frame past the end", [](std::vector<uint8_t>&, rmhost::DecodeOptions& o) {
@@ -317,13 +311,111 @@ TEST_F(DecodeTest, AudioBlocksInAnotherFormatAreReportedNotDropped) {
         block.sampleRate = 44100;
         sink.Take(&block);
         sink.Take(&block);
-        sink.Finish();
+        sink.Commit();
     }
     EXPECT_EQ(summary.audioBlocks, 3u);
     EXPECT_EQ(summary.audioBlocksRefused, 2u);
     const std::string text = messages.Text();
     EXPECT_EQ(Count(text, "changes the format to 44100 Hz"), 1u) << text;
     EXPECT_EQ(Little(ReadFile(o.audioOut), 40, 4), 64u) << "only the first block is in the WAV";
+}
+
+// The outputs' timeline: pictures and PCM blocks at given times, what the Y4M and the WAV hold.
+TEST_F(DecodeTest, PicturesMissingAtTheirTimeRepeatTheOneBefore) {
+    const struct {
+        const char* name;
+        int64_t startMs;
+        std::vector<int64_t> timesMs;  // picture i has luma value i
+        std::vector<uint8_t> frames;   // the luma value of each Y4M frame
+        uint32_t repeated;
+    } cases[] = {
+        {"in step", 0, {0, 100, 200}, {0, 1, 2}, 0},
+        {"one missing", 0, {0, 200}, {0, 0, 1}, 1},
+        {"three missing", 0, {0, 100, 500}, {0, 1, 1, 1, 1, 2}, 3},
+        {"the first ones missing: the first picture stands in", 0, {200, 300}, {0, 0, 0, 1}, 2},
+        {"a timeline starting later", 1000, {1000, 1100}, {0, 1}, 0},
+        {"a picture before its time is kept", 0, {0, 0, 100}, {0, 1, 2}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rmhost::DecodeOptions o = Options();
+        o.videoOut = PathOf(work_.Path()) / L"timeline.y4m";
+        rmhost::DecodeSummary summary;
+        summary.width = 4;
+        summary.height = 2;
+        summary.frameRate = 10;
+        summary.timelineStart = c.startMs * 10000;
+        {
+            rmhost::VideoSink sink(o, summary);
+            for (size_t i = 0; i < c.timesMs.size(); ++i) {
+                uint8_t luma[8], chroma[2] = {128, 128};
+                std::fill(std::begin(luma), std::end(luma), uint8_t(i));
+                VideoPicture picture{};
+                picture.width = 4;
+                picture.height = 2;
+                picture.planeY = luma;
+                picture.planeU = picture.planeV = chroma;
+                picture.strideY = 4;
+                picture.strideU = picture.strideV = 2;
+                picture.time = c.timesMs[i] * 10000;
+                picture.duration = 1000000;
+                sink.Take(&picture);
+            }
+            sink.Finish();
+            sink.Commit();
+        }
+        EXPECT_EQ(summary.picturesRepeated, c.repeated);
+        EXPECT_EQ(summary.videoSlots, c.frames.size());
+        const std::vector<uint8_t> y4m = ReadFile(o.videoOut);
+        const size_t header = std::string("YUV4MPEG2 W4 H2 F10:1 Ip A1:1 C420jpeg\n").size(), frame = 6 + 8 + 2 + 2;
+        ASSERT_EQ(y4m.size(), header + c.frames.size() * frame);
+        for (size_t i = 0; i < c.frames.size(); ++i) EXPECT_EQ(y4m[header + i * frame + 6], c.frames[i]) << "frame " << i;
+    }
+}
+
+TEST_F(DecodeTest, GapsInTheSoundAreFilledWithSilence) {
+    const struct {
+        const char* name;
+        std::vector<int64_t> timesMs;  // blocks of 100 sample frames at 1000 Hz, block i of value i + 1
+        uint64_t silence;              // sample frames
+    } cases[] = {
+        {"continuous", {0, 100, 200}, 0},
+        {"a block missing", {0, 200}, 100},
+        {"late by less than half a block: no gap", {0, 140}, 0},
+        {"late by more than half a block", {0, 160}, 60},
+        {"sound starting after the timeline", {300}, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rmhost::DecodeOptions o = Options();
+        o.audioOut = PathOf(work_.Path()) / L"timeline.wav";
+        rmhost::DecodeSummary summary;
+        {
+            rmhost::AudioSink sink(o, summary, nullptr);
+            for (size_t i = 0; i < c.timesMs.size(); ++i) {
+                std::vector<int16_t> pcm(100, int16_t(i + 1));
+                AudioBlock block{};
+                block.pcm = reinterpret_cast<uint8_t*>(pcm.data());
+                block.pcmBytes = 200;
+                block.sampleRate = 1000;
+                block.channels = 1;
+                block.bitsPerSample = 16;
+                block.time = c.timesMs[i] * 10000;
+                block.duration = 1000000;
+                sink.Take(&block);
+            }
+            sink.Commit();
+        }
+        EXPECT_EQ(summary.silenceSampleFrames, c.silence);
+        const uint64_t frames = 100 * c.timesMs.size() + c.silence;
+        EXPECT_EQ(summary.audioSampleFrames, frames);
+        const std::vector<uint8_t> wav = ReadFile(o.audioOut);
+        ASSERT_EQ(wav.size(), 44 + 2 * frames);
+        // The silence stands right before the block that came late.
+        const size_t lateAt = 44 + 2 * size_t(frames - 100 - c.silence);
+        for (size_t n = 0; n < c.silence; ++n) ASSERT_EQ(Little(wav, lateAt + 2 * n, 2), 0u) << n;
+        EXPECT_EQ(Little(wav, wav.size() - 2, 2), c.timesMs.size());
+    }
 }
 
 }  // namespace

@@ -132,6 +132,22 @@ TEST(Probe, LibraryWithoutTheEntryPointsIsReportedUnusable) {
     EXPECT_NE(Printed(report).find("MISSING (required)"), std::string::npos);
 }
 
+TEST(Probe, LackingOperationsAreNamedWithTheOpenOnesAsOneAlternative) {
+    testenv::PrivateClassesRoot root;
+    testenv::TempFolder folder;
+    root.SetFolder(kHelixCodecsKey, folder.Path());
+    folder.Place(u"ZPRL.dll", u"sample_rv40.dll");  // a video library under an audio name
+
+    const ProbeReport report = ProbeFourcc(MakeFourcc('Z', 'P', 'R', 'L'), kKindAudio);
+    ASSERT_EQ(report.loadedIndex, 0);
+    EXPECT_FALSE(report.usable);
+    EXPECT_EQ(rmhost::MissingOperations(report),
+              "RACloseCodec, RADecode, RAFreeDecoder, RAGetFlavorProperty, RAInitDecoder, RAOpenCodec or RAOpenCodec2");
+    const std::string printed = Printed(report);
+    EXPECT_NE(printed.find("RAOpenCodec2         not exported (one open operation is required)"), std::string::npos);
+    EXPECT_NE(printed.find("RASetFlavor          not exported\n"), std::string::npos);
+}
+
 TEST(Probe, LibraryNamesFollowThePlugIn) {
     const struct {
         uint32_t fourcc;

@@ -278,6 +278,44 @@ const Corruption kCorruptions[] = {
      "two MDPR chunks"},
 };
 
+TEST(RmReaderCorrupted, StreamHeadersBeyondTheDeclaredCountAreIgnoredWithANote) {
+    const Sample sample;
+    std::vector<uint8_t> bytes = sample.bytes;
+    const rm::RmFile pristine = rmtest::OpenBytes(bytes);
+    ASSERT_EQ(pristine.Chunks()[1].id, rm::kChunkProp);
+    PutBig(bytes, size_t(pristine.Chunks()[1].offset) + 10 + 36, 1, 2);  // PROP: one stream
+    const rm::RmFile file = rmtest::OpenBytes(bytes);
+    ASSERT_EQ(file.Streams().size(), 1u);
+    EXPECT_EQ(file.Streams()[0].streamNumber, 0);
+    EXPECT_EQ(file.FindStream(1), nullptr);
+    ASSERT_EQ(file.Notes().size(), 1u);
+    EXPECT_EQ(file.Notes()[0], "the stream header of stream 1 is ignored: the PROP chunk declares 1 streams");
+    EXPECT_TRUE(pristine.Notes().empty());
+    EXPECT_EQ(pristine.FindStream(0), &pristine.Streams()[0]);
+    EXPECT_EQ(pristine.FindStream(1), &pristine.Streams()[1]);
+}
+
+TEST(RmReaderCorrupted, ADamagedIndexChunkCostsOnlyItself) {
+    // The first INDX chunk declares more records than it holds; its size is intact, so the walk
+    // goes on to the second one.
+    const Sample sample;
+    std::vector<uint8_t> bytes = sample.bytes;
+    const rm::RmFile pristine = rmtest::OpenBytes(bytes);
+    std::vector<rm::Chunk> indexes;
+    for (const rm::Chunk& chunk : pristine.Chunks()) {
+        if (chunk.id == rm::kChunkIndx) indexes.push_back(chunk);
+    }
+    ASSERT_EQ(indexes.size(), 2u);
+    PutBig(bytes, size_t(indexes[0].offset) + 10, 0x10000, 4);
+    const rm::RmFile file = rmtest::OpenBytes(bytes);
+    ASSERT_EQ(file.TrailingDamage().size(), 1u);
+    EXPECT_EQ(file.TrailingDamage()[0].offset, indexes[0].offset);
+    EXPECT_EQ(file.TrailingDamage()[0].length, indexes[0].size);
+    EXPECT_NE(file.TrailingDamage()[0].reason.find("more than it holds"), std::string::npos);
+    ASSERT_EQ(file.Indices().size(), 1u);
+    EXPECT_EQ(file.Indices()[0].streamNumber, pristine.Indices()[1].streamNumber);
+}
+
 TEST(RmReaderCorrupted, DamagedHeadersAreRejectedWithAMessage) {
     const Sample sample;
     const rm::RmFile pristine = rmtest::OpenBytes(sample.bytes);
@@ -353,6 +391,9 @@ const PacketDamage kPacketDamage[] = {
     {"the first packet damaged", 0,
      [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[0].offset) + 4, 9, 2); },
      PacketDamage::AllBut, "stream 9", 0, -2, 1},
+    {"the packet before the last damaged: the last one ends the DATA chunk", 326,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[326].offset) + 2, 3, 2); },
+     PacketDamage::AllBut, "less than its own header", 0, -2, 1},
     {"the last packet damaged", 327,
      [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[327].offset) + 2, 3, 2); },
      PacketDamage::AllBut, "less than its own header", 0, -2, 1},

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +67,20 @@ inline FileContents ReadAll(const rm::RmFile& file, int videoStream) {
     contents.droppedFrames = assembler.DroppedFrames();
     contents.totals = reader.Damage();
     return contents;
+}
+
+inline std::filesystem::path PathOf(const std::u16string& text) {
+    return std::filesystem::path(std::wstring(text.begin(), text.end()));
+}
+
+inline std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Committed files written by Debian's ffmpeg (see data/README.md); the tests run in the build's

@@ -1,6 +1,8 @@
 #include "tools/rm/byte_source.h"
 
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "tools/rm/rm_error.h"
 
@@ -15,13 +17,21 @@ size_t MemorySource::ReadAt(uint64_t offset, void* buffer, size_t count) {
 }
 
 FileSource::FileSource(const std::filesystem::path& path) {
+    std::error_code status;
+    if (std::filesystem::is_directory(path, status)) {
+        throw RmError(RmFault::Unreadable, "cannot open " + path.u8string() + ": it is a folder, not a file");
+    }
     // Unbuffered: the reader asks for large blocks, which go straight to the system.
     file_.rdbuf()->pubsetbuf(nullptr, 0);
+    errno = 0;
     file_.open(path, std::ios::binary);
-    if (!file_) throw RmError("cannot open " + path.u8string());
+    if (!file_) {
+        const int cause = errno != 0 ? errno : ENOENT;
+        throw RmError(RmFault::Unreadable, "cannot open " + path.u8string() + ": " + std::generic_category().message(cause));
+    }
     file_.seekg(0, std::ios::end);
     const std::streamoff end = file_.tellg();
-    if (end < 0) throw RmError("cannot read the size of " + path.u8string());
+    if (end < 0) throw RmError(RmFault::Unreadable, "cannot read the size of " + path.u8string());
     size_ = uint64_t(end);
     position_ = size_;
 }

@@ -51,7 +51,7 @@ private:
         return p;
     }
     [[noreturn]] void Fail(size_t missing) const {
-        throw RmError(std::string(what_) + " is cut short (" + std::to_string(missing) + " byte(s) missing at offset " +
+        throw RmError(RmFault::Corrupted, std::string(what_) + " is cut short (" + std::to_string(missing) + " byte(s) missing at offset " +
                       std::to_string(offset_) + " of " + std::to_string(size_) + ")");
     }
 

@@ -34,7 +34,6 @@ PacketReader::PacketReader(const RmFile& file, DamageListener onDamage) : file_(
     const uint64_t size = file.Source().Size();
     // A file smaller than the buffer fits in it whole.
     buffer_.resize(size_t(std::max<uint64_t>(1, std::min<uint64_t>(kBufferBytes, size))));
-    for (const MediaProperties& stream : file.Streams()) knownStreams_.push_back(stream.streamNumber);
 }
 
 const uint8_t* PacketReader::Window(uint64_t offset, size_t count, size_t& available) {
@@ -92,9 +91,13 @@ void PacketReader::EndChunk() {
 }
 
 PacketReader::Fault PacketReader::Check(uint64_t offset, Header& header) {
-    const DataChunk& chunk = file_.DataChunks()[chunkIndex_];
     size_t available = 0;
     const uint8_t* p = Window(offset, kHeaderV1, available);
+    return Parse(offset, p, available, header);
+}
+
+PacketReader::Fault PacketReader::Parse(uint64_t offset, const uint8_t* p, size_t available, Header& header) const {
+    const DataChunk& chunk = file_.DataChunks()[chunkIndex_];
     if (available < 2) return Fault::CutShort;
     header.version = Big16(p);
     if (header.version > 1) return Fault::Version;
@@ -106,9 +109,7 @@ PacketReader::Fault PacketReader::Check(uint64_t offset, Header& header) {
     if (offset + header.length > chunk.end) {
         return offset + header.length > file_.Source().Size() ? Fault::PastFile : Fault::PastChunk;
     }
-    if (std::find(knownStreams_.begin(), knownStreams_.end(), header.stream) == knownStreams_.end()) {
-        return Fault::UnknownStream;
-    }
+    if (file_.FindStream(header.stream) == nullptr) return Fault::UnknownStream;
     return Fault::None;
 }
 
@@ -116,11 +117,14 @@ uint64_t PacketReader::Resync(uint64_t from) {
     const uint64_t end = file_.DataChunks()[chunkIndex_].end;
     Header candidate, next;
     for (uint64_t at = from; at + kHeaderV0 <= end; ++at) {
+        // The candidate and the header behind it in one view: a packet is at most kMaxPacket long.
         size_t available = 0;
-        Window(at, kLookahead + kHeaderV1, available);  // the candidate and its successor in one view
-        if (Check(at, candidate) != Fault::None) continue;
+        const uint8_t* p = Window(at, kLookahead + kHeaderV1, available);
+        if (Parse(at, p, available, candidate) != Fault::None) continue;
         const uint64_t after = at + candidate.length;
-        if (after == end || Check(after, next) == Fault::None) return at;
+        if (after == end) return at;
+        const size_t behind = available - candidate.length;
+        if (Parse(after, p + candidate.length, behind, next) == Fault::None) return at;
     }
     return end;
 }
@@ -146,7 +150,7 @@ bool PacketReader::Next(Packet& packet) {
         if (fault == Fault::None) {
             size_t available = 0;
             const uint8_t* p = Window(position_, header.length, available);
-            if (available < header.length) throw RmError("the file cannot be read at offset " + std::to_string(position_));
+            if (available < header.length) throw RmError(RmFault::Unreadable, "the file cannot be read at offset " + std::to_string(position_));
             packet.version = header.version;
             packet.streamNumber = header.stream;
             packet.timeMs = Big32(p + 6);

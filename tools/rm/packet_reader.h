@@ -59,6 +59,8 @@ private:
     // number available goes to `available`.
     const uint8_t* Window(uint64_t offset, size_t count, size_t& available);
     Fault Check(uint64_t offset, Header& header);
+    // The packet header in the bytes p (available of them) read at offset.
+    Fault Parse(uint64_t offset, const uint8_t* p, size_t available, Header& header) const;
     uint64_t Resync(uint64_t from);
     void Report(uint64_t offset, uint64_t length, std::string reason);
 
@@ -67,7 +69,6 @@ private:
     std::vector<uint8_t> buffer_;
     uint64_t bufferStart_ = 0;  // file offset of buffer_[0]
     size_t bufferFill_ = 0;
-    std::vector<uint16_t> knownStreams_;
     size_t chunkIndex_ = 0;
     bool inChunk_ = false;
     uint64_t position_ = 0;

@@ -1,4 +1,5 @@
-// The one failure a RealMedia file can give the reader: a message naming what is wrong and where.
+// The one failure a RealMedia file can give the reader: what kind of fault it is, and a message
+// naming what is wrong and where.
 #pragma once
 
 #include <stdexcept>
@@ -6,9 +7,20 @@
 
 namespace rm {
 
+enum class RmFault {
+    NotRealMedia,  // the file does not start as a RealMedia file
+    Truncated,     // the file ends inside a structure that was announced
+    Corrupted,     // a structure contradicts itself or its neighbours
+    Unreadable,    // the system could not open or read the file
+};
+
 class RmError : public std::runtime_error {
 public:
-    explicit RmError(const std::string& message) : std::runtime_error(message) {}
+    RmError(RmFault fault, const std::string& message) : std::runtime_error(message), fault_(fault) {}
+    RmFault Fault() const { return fault_; }
+
+private:
+    RmFault fault_;
 };
 
 }  // namespace rm

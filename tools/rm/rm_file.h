@@ -10,8 +10,11 @@
 #include "common/fourcc.h"
 #include "tools/rm/byte_source.h"
 #include "tools/rm/damage.h"
+#include "tools/rm/rm_error.h"
 
 namespace rm {
+
+class FieldReader;
 
 constexpr uint32_t kChunkRmf = MakeFourcc('.', 'R', 'M', 'F');
 constexpr uint32_t kChunkProp = MakeFourcc('P', 'R', 'O', 'P');
@@ -84,20 +87,35 @@ public:
     const std::vector<DataChunk>& DataChunks() const { return data_; }
     const std::vector<StreamIndex>& Indices() const { return indices_; }
     const std::vector<DamagedRegion>& TrailingDamage() const { return trailingDamage_; }
+    // What the reader left aside without refusing the file (stream headers past the count the
+    // PROP chunk declares), one line each.
+    const std::vector<std::string>& Notes() const { return notes_; }
+    // The stream with this number, or null; constant time whatever the stream count.
+    const MediaProperties* FindStream(uint16_t number) const;
 
 private:
     RmFile() = default;
-    const MediaProperties* FindStream(uint16_t number) const;
     // Reads the chunk at offset and moves offset past it; throws RmError for a damaged one
     // (the chunk is in Chunks() once its preamble could be read).
     void WalkChunk(uint64_t& offset);
+    void ReadDataHeader(const Chunk& chunk);
+    // The body of a header chunk, by its kind; every fault in it is corruption.
     void ReadChunk(const Chunk& chunk, const std::vector<uint8_t>& body);
+    void ReadProperties(FieldReader& in);
+    void ReadMediaProperties(FieldReader& in);
+    void ReadContent(FieldReader& in);
+    void ReadIndex(FieldReader& in, const std::string& where);
+    // Damage met past the first DATA chunk: noted, and the offset the walk goes on from (the
+    // file's size when it cannot go on).
+    uint64_t NoteTrailingDamage(uint64_t offset, const RmError& error);
 
     std::shared_ptr<ByteSource> source_;
     std::vector<Chunk> chunks_;
     bool haveProperties_ = false;
     FileProperties properties_;
     std::vector<MediaProperties> streams_;
+    std::vector<int32_t> streamIndex_;  // by stream number: the index in streams_, or -1
+    std::vector<std::string> notes_;
     ContentDescription content_;
     std::vector<DataChunk> data_;
     std::vector<StreamIndex> indices_;

@@ -47,7 +47,7 @@ std::vector<uint8_t> CodecHeaderOf(const MediaProperties& stream) {
     const uint16_t rules = in.U16();
     in.Skip(size_t(rules) * 2);
     const uint16_t headers = in.U16();
-    if (headers == 0) throw RmError(what + " holds no stream header");
+    if (headers == 0) throw RmError(RmFault::Corrupted, what + " holds no stream header");
     const uint32_t length = in.U32();
     const uint8_t* first = in.Bytes(length);
     return std::vector<uint8_t>(first, first + length);
@@ -72,7 +72,7 @@ VideoHeader ParseVideoHeader(const std::vector<uint8_t>& header) {
     FieldReader in(header.data(), header.size(), "the video stream header");
     in.U32();  // size
     const uint32_t tag = in.Fourcc();
-    if (tag != kVido && tag != kImag) throw RmError("the video stream header has no VIDO tag");
+    if (tag != kVido && tag != kImag) throw RmError(RmFault::Corrupted, "the video stream header has no VIDO tag");
     VideoHeader video;
     video.codecFourcc = in.Fourcc();
     video.width = in.U16();
@@ -93,7 +93,7 @@ uint32_t CatalogueAudioFourcc(uint32_t stored) {
 
 AudioHeader ParseAudioHeader(const std::vector<uint8_t>& header) {
     FieldReader in(header.data(), header.size(), "the audio stream header");
-    if (!StartsWithRa(header)) throw RmError("the audio stream header does not start with .ra");
+    if (!StartsWithRa(header)) throw RmError(RmFault::Corrupted, "the audio stream header does not start with .ra");
     in.Skip(4);
     AudioHeader audio;
     audio.version = in.U16();
@@ -107,7 +107,7 @@ AudioHeader ParseAudioHeader(const std::vector<uint8_t>& header) {
         return audio;
     }
     if (audio.version != 4 && audio.version != 5) {
-        throw RmError("the audio stream header has version " + std::to_string(audio.version) +
+        throw RmError(RmFault::Corrupted, "the audio stream header has version " + std::to_string(audio.version) +
                       " (3, 4 and 5 are known)");
     }
     in.Seek(22);

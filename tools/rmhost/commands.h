@@ -1,4 +1,5 @@
-// The tool's commands; each returns the process exit code.
+// The tool's commands; each returns the process exit code, and throws UsageError for an
+// argument it does not take.
 #pragma once
 
 #include <string>
@@ -9,6 +10,5 @@ namespace rmhost {
 int ListCommand(const std::vector<std::wstring>& args);
 int ProbeCommand(const std::vector<std::wstring>& args);
 int DecodeCommand(const std::vector<std::wstring>& args);
-void PrintUsage();
 
 }  // namespace rmhost

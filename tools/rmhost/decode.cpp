@@ -14,6 +14,7 @@
 #include "tools/rm/video_frames.h"
 #include "tools/rmhost/codecs_override.h"
 #include "tools/rmhost/decode_sinks.h"
+#include "tools/rmhost/file_identity.h"
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/plugin_library.h"
 #include "tools/rmhost/progress_line.h"
@@ -39,12 +40,32 @@ std::string Name(const DecodeOptions& o) { return o.input.u8string(); }
 // file made of nothing else would otherwise bury the summary.
 constexpr uint32_t kShownPieceFaults = 20;
 
-// Check the file: its chunks and headers. Damage behind the packets is reported, not fatal.
-rm::RmFile CheckFile(const DecodeOptions& o) {
+// The input opened and its headers read: the one parse of the file. Damage behind the packets is
+// reported, not fatal.
+rm::RmFile OpenInput(const DecodeOptions& o, std::FILE* messages) {
     try {
-        return rm::RmFile::OpenPath(o.input);
+        rm::RmFile file = rm::RmFile::OpenPath(o.input);
+        if (messages != nullptr) {
+            for (const std::string& note : file.Notes()) std::fprintf(messages, "rmhost: %s: %s\n", Name(o).c_str(), note.c_str());
+        }
+        return file;
     } catch (const rm::RmError& error) {
         throw HostError(Name(o) + ": " + error.what());
+    }
+}
+
+// Refused before anything is opened for writing: an output that is the input file, whatever
+// its spelling.
+void CheckOutputs(const DecodeOptions& o) {
+    const FileIdentity input = CheckInputFile(o.input);
+    const struct {
+        const std::filesystem::path& path;
+        const char* option;
+    } outputs[] = {{o.videoOut, "--video"}, {o.audioOut, "--audio"}, {o.pngOut, "--png"}};
+    for (const auto& output : outputs) {
+        if (!output.path.empty() && !IsStandardOutput(output.path)) {
+            RefuseOverwritingInput(input, o.input, output.path, output.option);
+        }
     }
 }
 
@@ -56,10 +77,13 @@ struct Streams {
     std::optional<rm::AudioHeader> audioHeader;
 };
 
+bool VideoAsked(const DecodeOptions& o) { return !o.videoOut.empty() || !o.pngOut.empty(); }
+bool AudioAsked(const DecodeOptions& o) { return !o.audioOut.empty(); }
+
 Streams ChooseStreams(const rm::RmFile& file, const DecodeOptions& o) {
-    const bool anyOutput = !o.videoOut.empty() || !o.audioOut.empty() || !o.pngOut.empty();
-    const bool wantVideo = !anyOutput || !o.videoOut.empty() || !o.pngOut.empty();
-    const bool wantAudio = !anyOutput || !o.audioOut.empty();
+    const bool anyOutput = VideoAsked(o) || AudioAsked(o);
+    const bool wantVideo = !anyOutput || VideoAsked(o);
+    const bool wantAudio = !anyOutput || AudioAsked(o);
     Streams s;
     try {
         for (const rm::MediaProperties& stream : file.Streams()) {
@@ -77,18 +101,36 @@ Streams ChooseStreams(const rm::RmFile& file, const DecodeOptions& o) {
     } catch (const rm::RmError& error) {
         throw HostError(Name(o) + ": " + error.what());
     }
-    if ((!o.videoOut.empty() || !o.pngOut.empty()) && s.video.stream == nullptr) {
-        throw HostError(Name(o) + ": the file has no video stream");
+    std::vector<std::string> lacking;
+    if (VideoAsked(o) && s.video.stream == nullptr) lacking.push_back(!o.videoOut.empty() ? "--video" : "--png");
+    if (AudioAsked(o) && s.audio.stream == nullptr) lacking.push_back("--audio");
+    if (!lacking.empty()) {
+        const bool both = lacking.size() == 2;
+        throw HostError(Name(o) + ": the file has no " + (both ? std::string("video or audio") : lacking[0] == "--audio" ? "audio" : "video") +
+                        " stream for " + lacking[0] + (both ? " and " + lacking[1] : std::string()) + "; nothing was written");
     }
-    if (!o.audioOut.empty() && s.audio.stream == nullptr) throw HostError(Name(o) + ": the file has no audio stream");
     if (s.video.stream == nullptr && s.audio.stream == nullptr) {
         throw HostError(Name(o) + ": the file has no video or audio stream");
     }
     return s;
 }
 
-// Open the decoders through the catalogue rows, with the stream formats a host declares.
-void OpenDecoders(Streams& s, const PluginLibrary& plugin, DecodeSummary& summary) {
+// Open the decoders through the catalogue rows, with the stream formats a host declares. With an
+// output asked for, only the streams of the outputs are chosen, so a stream that cannot be opened
+// is then one whose output was asked for: every such stream is named at once. Without outputs,
+// a stream that cannot be opened is left out when the other one can be decoded.
+void OpenDecoders(Streams& s, const PluginLibrary& plugin, const DecodeOptions& o, std::FILE* messages,
+                  DecodeSummary& summary) {
+    std::vector<std::string> failures;
+    const auto open = [&](StreamSession& session, uint32_t fourcc, int32_t kind, bool& decoded) {
+        try {
+            OpenStream(session, plugin, fourcc, kind);
+            decoded = true;
+        } catch (const HostError& error) {
+            failures.push_back(error.what());
+            session = StreamSession{};
+        }
+    };
     if (s.video.stream != nullptr) {
         s.video.format.width = s.videoHeader->width;
         s.video.format.height = s.videoHeader->height;
@@ -96,15 +138,23 @@ void OpenDecoders(Streams& s, const PluginLibrary& plugin, DecodeSummary& summar
         summary.width = s.videoHeader->width;
         summary.height = s.videoHeader->height;
         summary.frameRate = StreamFrameRate(s.videoHeader->frameRate);
-        OpenStream(s.video, plugin, s.videoHeader->codecFourcc, kKindVideo);
-        summary.decodedVideo = true;
+        open(s.video, s.videoHeader->codecFourcc, kKindVideo, summary.decodedVideo);
     }
     if (s.audio.stream != nullptr) {
         s.audio.format.sampleRate = int32_t(s.audioHeader->sampleRate);
         s.audio.format.channels = s.audioHeader->channels;
         s.audio.format.bitsPerSample = s.audioHeader->sampleSize;
-        OpenStream(s.audio, plugin, s.audioHeader->codecFourcc, kKindAudio);
-        summary.decodedAudio = true;
+        open(s.audio, s.audioHeader->codecFourcc, kKindAudio, summary.decodedAudio);
+    }
+    if (failures.empty()) return;
+    if (VideoAsked(o) || AudioAsked(o) || (!summary.decodedVideo && !summary.decodedAudio)) {
+        std::string text;
+        for (const std::string& failure : failures) text += (text.empty() ? "" : "\nrmhost: ") + Name(o) + ": " + failure;
+        throw HostError(text);
+    }
+    for (const std::string& failure : failures) {
+        summary.streamsLeftOut.push_back(failure);
+        if (messages != nullptr) std::fprintf(messages, "rmhost: %s: %s; the stream is left out\n", Name(o).c_str(), failure.c_str());
     }
 }
 
@@ -119,6 +169,24 @@ void ReportRegion(std::FILE* messages, ProgressLine& line, const DecodeOptions& 
         std::fprintf(messages, "rmhost: %s: damage at offset %llu: %s\n", Name(o).c_str(),
                      static_cast<unsigned long long>(region.offset), region.reason.c_str());
     }
+}
+
+// A stream whose packets all went to its decoder and that gave nothing at all is a failure,
+// whatever else decoded: the codec library cannot decode it.
+void RefuseSilentStreams(const Streams& s, const DecodeOptions& o, const DecodeSummary& summary) {
+    std::string text;
+    const auto add = [&](const std::string& failure) { text += (text.empty() ? "" : "\nrmhost: ") + Name(o) + ": " + failure; };
+    if (s.video.stream != nullptr && summary.framesAssembled > 0 && summary.pictures == 0) {
+        add(StreamLabel(*s.video.stream, s.videoHeader->codecFourcc) + ": all " + std::to_string(summary.framesAssembled) +
+            " frames went to the decoder and none gave a picture (DecodeSample answered " +
+            std::to_string(summary.lastVideoAnswer) + " to the last); the codec library does not decode this stream");
+    }
+    if (s.audio.stream != nullptr && summary.audioPackets > 0 && summary.audioBlocks == 0) {
+        add(StreamLabel(*s.audio.stream, s.audioHeader->codecFourcc) + ": all " + std::to_string(summary.audioPackets) +
+            " packets went to the decoder and no PCM came out (DecodeSample answered " +
+            std::to_string(summary.lastAudioAnswer) + " to the last); the codec library does not decode this stream");
+    }
+    if (!text.empty()) throw HostError(text);
 }
 
 // Pump every packet of the chosen streams through their decoders, in file order, and drain
@@ -143,7 +211,13 @@ void PumpPackets(const rm::RmFile& file, Streams& s, const DecodeOptions& o, std
             summary.lastPacketMs = std::max(summary.lastPacketMs, packet.timeMs);
             ++summary.packetsRead;
             line.Update(summary.packetsRead, packet.timeMs);
-            if (s.video.stream != nullptr && packet.streamNumber == s.video.stream->streamNumber) {
+            const bool video = s.video.stream != nullptr && packet.streamNumber == s.video.stream->streamNumber;
+            const bool audio = s.audio.stream != nullptr && packet.streamNumber == s.audio.stream->streamNumber;
+            if ((video || audio) && !summary.timelineStarted) {
+                summary.timelineStarted = true;
+                summary.timelineStart = int64_t(packet.timeMs) * 10000;
+            }
+            if (video) {
                 ++summary.videoPackets;
                 frames.clear();
                 const std::string fault =
@@ -159,13 +233,13 @@ void PumpPackets(const rm::RmFile& file, Streams& s, const DecodeOptions& o, std
                 for (const rm::VideoFrame& frame : frames) {
                     ++summary.framesAssembled;
                     const InputSample sample = Sample(frame.packet.data(), frame.packet.size(), frame.timeMs, frame.keyframe);
-                    s.video.decoder->Row().DecodeSample(s.video.decoder->get(), &sample);
+                    summary.lastVideoAnswer = s.video.decoder->Row().DecodeSample(s.video.decoder->get(), &sample);
                     Drain(*s.video.decoder, pictures);
                 }
-            } else if (s.audio.stream != nullptr && packet.streamNumber == s.audio.stream->streamNumber) {
+            } else if (audio) {
                 ++summary.audioPackets;
                 const InputSample sample = Sample(packet.payload, packet.payloadSize, packet.timeMs, rows.Next(packet.keyframe));
-                s.audio.decoder->Row().DecodeSample(s.audio.decoder->get(), &sample);
+                summary.lastAudioAnswer = s.audio.decoder->Row().DecodeSample(s.audio.decoder->get(), &sample);
                 Drain(*s.audio.decoder, sound);
             } else {
                 ++summary.otherPackets;
@@ -181,18 +255,34 @@ void PumpPackets(const rm::RmFile& file, Streams& s, const DecodeOptions& o, std
         ++summary.damage.regions;
         summary.damage.bytesSkipped += region.length;
     }
-    sound.Finish();
+    summary.framesRefused = summary.framesAssembled > summary.pictures ? summary.framesAssembled - summary.pictures : 0;
     if (summary.Damaged() && summary.videoPackets + summary.audioPackets == 0) {
         throw HostError(Name(o) + ": the file is damaged and no intact packet of its streams could be decoded");
     }
+    RefuseSilentStreams(s, o, summary);
     pictures.Finish();
+    if (summary.framesRefused > 0 && messages != nullptr) {
+        line.Interrupt();
+        std::fprintf(messages, "rmhost: %s: %s: %u of %u frames gave no picture (the codec refused them)\n", Name(o).c_str(),
+                     StreamLabel(*s.video.stream, s.videoHeader->codecFourcc).c_str(), summary.framesRefused,
+                     summary.framesAssembled);
+    }
+    if (summary.framesDropped > 0 && messages != nullptr) {
+        line.Interrupt();
+        std::fprintf(messages, "rmhost: %s: %s: %u frames dropped, pieces of them missing or contradicting\n",
+                     Name(o).c_str(), StreamLabel(*s.video.stream, s.videoHeader->codecFourcc).c_str(),
+                     summary.framesDropped);
+    }
+    pictures.Commit();
+    sound.Commit();
 }
 
 }  // namespace
 
 DecodeSummary RunDecode(const DecodeOptions& o, std::FILE* messages) {
     DecodeSummary summary;
-    const rm::RmFile file = CheckFile(o);
+    CheckOutputs(o);
+    const rm::RmFile file = OpenInput(o, messages);
     Streams streams = ChooseStreams(file, o);
 
     std::unique_ptr<CodecsFolderOverride> codecs;
@@ -200,7 +290,7 @@ DecodeSummary RunDecode(const DecodeOptions& o, std::FILE* messages) {
     PluginLibrary plugin(o.plugin.empty() ? DefaultPluginPath() : o.plugin);
     // The decoders are released before the plug-in is unloaded: they are declared after it.
     Streams session = std::move(streams);
-    OpenDecoders(session, plugin, summary);
+    OpenDecoders(session, plugin, o, messages, summary);
     PumpPackets(file, session, o, messages, summary);
     return summary;
 }

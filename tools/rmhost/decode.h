@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tools/rm/packet_reader.h"
 
@@ -13,7 +15,7 @@ namespace rmhost {
 
 struct DecodeOptions {
     std::filesystem::path input;
-    std::filesystem::path videoOut;  // empty: no Y4M
+    std::filesystem::path videoOut;  // empty: no Y4M; "-": standard output (likewise below)
     std::filesystem::path audioOut;  // empty: no WAV
     std::filesystem::path pngOut;    // empty: no PNG
     uint32_t pngFrame = 0;           // index of the picture to save, from 0
@@ -25,36 +27,61 @@ struct DecodeOptions {
 
 struct DecodeSummary {
     uint32_t packetsRead = 0, videoPackets = 0, audioPackets = 0, otherPackets = 0;
+    // Every frame the video packets began is assembled (and fed) or dropped, once.
     uint32_t framesAssembled = 0, framesDropped = 0;
     uint32_t damagedVideoPackets = 0;  // pieces that contradicted themselves
     uint32_t pictures = 0, picturesWritten = 0;
+    uint32_t framesRefused = 0;         // fed, and no picture came for them
+    int32_t lastVideoAnswer = 0;        // DecodeSample's answer to the last frame
+    uint32_t picturesRepeated = 0;      // a picture missing at its time: the one before again
+    uint64_t videoSlots = 0;            // pictures on the constant-rate timeline, repeats included
     uint64_t pcmBytes = 0;
     uint32_t audioBlocks = 0, audioBlocksRefused = 0;  // refused: not written, the format changed
+    int32_t lastAudioAnswer = 0;
+    uint64_t audioSampleFrames = 0;     // on the timeline: decoded and silence
+    uint64_t silenceSampleFrames = 0;   // inserted for gaps in the sound
+    int32_t sampleRate = 0;             // of the first PCM block
     int32_t width = 0, height = 0;
     double frameRate = 0;
     uint32_t firstPacketMs = 0, lastPacketMs = 0;  // the smallest and largest packet times
+    bool timelineStarted = false;
+    int64_t timelineStart = 0;  // 100-ns units: the first packet of a chosen stream; the outputs start here
     int64_t firstPictureTime = 0, lastPictureEnd = 0;  // 100-ns units
     int64_t firstAudioTime = 0, lastAudioEnd = 0;
     bool pngWritten = false;
     bool decodedVideo = false, decodedAudio = false;
+    std::vector<std::string> streamsLeftOut;  // why each stream that could not be opened was left out
     rm::DamageTotals damage;  // of the packet lists and the chunks behind them
 
-    bool Damaged() const { return damage.regions > 0 || damagedVideoPackets > 0; }
+    bool Damaged() const {
+        return damage.regions > 0 || damagedVideoPackets > 0 || framesDropped > 0 || framesRefused > 0 ||
+               !streamsLeftOut.empty();
+    }
+    // Seconds on the outputs' timeline, from timelineStart.
+    double VideoSeconds() const { return frameRate > 0 ? double(videoSlots) / frameRate : 0; }
+    double AudioSeconds() const { return sampleRate > 0 ? double(audioSampleFrames) / sampleRate : 0; }
 };
 
-// The exit status for a decode that ran to its end: 0 for a clean file, 2 for one decoded with
-// damage. (1, for a file refused or nothing decodable, is a HostError's.)
+// The exit status for a decode that ran to its end: 0 for a clean file whose every frame gave its
+// output, 2 for one decoded with damage (or a stream left out). (1, for a file refused, nothing
+// decodable or a stream that gave nothing, is a HostError's.)
 constexpr int kExitClean = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitDamaged = 2;
 inline int ExitStatus(const DecodeSummary& summary) { return summary.Damaged() ? kExitDamaged : kExitClean; }
 
-// Throws HostError (with the message for the user) for a file that is not RealMedia, one whose
-// headers are damaged, one with damage and no intact packet of the chosen streams, a stream no
-// catalogue row serves, or a codec library that cannot be found or refuses the stream. Each
+// Throws HostError (with the message for the user) for an input that cannot be opened, an output
+// that names the input, a file that is not RealMedia, one whose headers are damaged, one with
+// damage and no intact packet of the chosen streams, a stream whose output was asked for and that
+// no catalogue row serves or whose codec library cannot be found or refuses it (all such streams
+// named at once), and a stream that was fed whole and gave nothing. The outputs are written under
+// temporary names and put in place only when the decode returns. Each
 // damaged region, and other trouble met on the way, is reported once on `messages` (null: not
 // at all), which also carries the progress line unless the options say quiet.
 DecodeSummary RunDecode(const DecodeOptions& options, std::FILE* messages);
 void PrintSummary(const DecodeSummary& summary, const DecodeOptions& options, std::FILE* out);
+
+// The slot on a constant-rate timeline of a time (100-ns units) from its start: the nearest.
+uint64_t TimelineSlot(int64_t time, int64_t start, double perSecond);
 
 }  // namespace rmhost

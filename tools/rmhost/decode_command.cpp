@@ -1,51 +1,69 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <string>
 
+#include "tools/rmhost/command_line.h"
 #include "tools/rmhost/commands.h"
 #include "tools/rmhost/decode.h"
+#include "tools/rmhost/output_file.h"
 #include "tools/rmhost/text.h"
 
 namespace rmhost {
+namespace {
 
-int DecodeCommand(const std::vector<std::wstring>& args) {
+// The options, checked before any work is done.
+DecodeOptions ParseDecodeOptions(const std::vector<std::wstring>& args) {
     DecodeOptions options;
-    bool haveInput = false;
+    bool haveInput = false, haveFrame = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == L"--video" && hasValue) options.videoOut = args[++i];
-        else if (arg == L"--audio" && hasValue) options.audioOut = args[++i];
-        else if (arg == L"--png" && hasValue) options.pngOut = args[++i];
-        else if (arg == L"--frame" && hasValue) {
-            wchar_t* end = nullptr;
-            const unsigned long frame = std::wcstoul(args[++i].c_str(), &end, 10);
-            if (end == nullptr || *end != 0) {
-                std::fprintf(stderr, "rmhost: --frame takes a picture number from 0\n");
-                return kExitFailed;
-            }
-            options.pngFrame = uint32_t(frame);
-        } else if (arg == L"--codecs" && hasValue) options.codecs = args[++i];
-        else if (arg == L"--plugin" && hasValue) options.plugin = args[++i];
+        if (arg == L"--video") options.videoOut = OptionValue(args, i);
+        else if (arg == L"--audio") options.audioOut = OptionValue(args, i);
+        else if (arg == L"--png") options.pngOut = OptionValue(args, i);
+        else if (arg == L"--codecs") options.codecs = OptionValue(args, i);
+        else if (arg == L"--plugin") options.plugin = OptionValue(args, i);
         else if (arg == L"--quiet") options.quiet = true;
-        else if (!haveInput && !arg.empty() && arg[0] != L'-') {
+        else if (arg == L"--frame") {
+            if (i + 1 >= args.size()) throw UsageError("--frame needs a value");
+            options.pngFrame = NumberValue(arg, args[++i], 0xFFFFFFFEu);
+            haveFrame = true;
+        } else if (!haveInput && !arg.empty() && arg[0] != L'-') {
             options.input = arg;
             haveInput = true;
         } else {
-            PrintUsage();
-            return kExitFailed;
+            UnknownArgument(arg);
         }
     }
-    if (!haveInput) {
-        PrintUsage();
-        return kExitFailed;
+    if (!haveInput) throw UsageError("decode needs a file to read");
+    if (haveFrame && options.pngOut.empty()) throw UsageError("--frame needs --png");
+    const std::filesystem::path* outputs[] = {&options.videoOut, &options.audioOut, &options.pngOut};
+    int toStandardOutput = 0;
+    for (const std::filesystem::path* output : outputs) toStandardOutput += IsStandardOutput(*output) ? 1 : 0;
+    if (toStandardOutput > 1) throw UsageError("only one output can go to standard output (-)");
+    for (size_t a = 0; a < 3; ++a) {
+        for (size_t b = a + 1; b < 3; ++b) {
+            if (!outputs[a]->empty() && !outputs[b]->empty() && !IsStandardOutput(*outputs[a]) &&
+                std::filesystem::absolute(*outputs[a]).lexically_normal() ==
+                    std::filesystem::absolute(*outputs[b]).lexically_normal()) {
+                throw UsageError("two outputs name the same file " + outputs[a]->u8string());
+            }
+        }
     }
+    return options;
+}
+
+}  // namespace
+
+int DecodeCommand(const std::vector<std::wstring>& args) {
+    DecodeOptions options = ParseDecodeOptions(args);
+    const bool outputOnStdout =
+        IsStandardOutput(options.videoOut) || IsStandardOutput(options.audioOut) || IsStandardOutput(options.pngOut);
     DWORD mode = 0;
     options.progressOnConsole = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
     const DecodeSummary summary = RunDecode(options, stderr);
-    PrintSummary(summary, options, stdout);
+    // With an output on standard output, nothing else goes there.
+    PrintSummary(summary, options, outputOnStdout ? stderr : stdout);
     return ExitStatus(summary);
 }
 

@@ -1,5 +1,6 @@
 #include "tools/rmhost/decode_sinks.h"
 
+#include <cmath>
 #include <string>
 
 #include "common/host_records.h"
@@ -8,32 +9,68 @@
 
 namespace rmhost {
 
-void Drain(const DecoderHandle& decoder, OutputSink& sink) {
+uint64_t TimelineSlot(int64_t time, int64_t start, double perSecond) {
+    if (time <= start) return 0;
+    return uint64_t(std::llround(double(time - start) * perSecond / 1e7));
+}
+
+uint32_t Drain(const DecoderHandle& decoder, OutputSink& sink) {
     const DecoderInfo& row = decoder.Row();
-    while (void* output = row.GetDecodedOutput(decoder.get())) sink.Take(output);
+    uint32_t outputs = 0;
+    while (void* output = row.GetDecodedOutput(decoder.get())) {
+        sink.Take(output);
+        ++outputs;
+    }
+    return outputs;
 }
 
 VideoSink::VideoSink(const DecodeOptions& options, DecodeSummary& summary) : options_(options), summary_(summary) {
     if (!options.videoOut.empty()) y4m_.emplace(options.videoOut, summary.width, summary.height, summary.frameRate);
+    if (!options.pngOut.empty()) png_.emplace(options.pngOut);
 }
 
 void VideoSink::Take(const void* output) {
     const auto& picture = *static_cast<const VideoPicture*>(output);
     if (summary_.pictures == 0) summary_.firstPictureTime = picture.time;
     summary_.lastPictureEnd = picture.time + picture.duration;
-    if (y4m_ && y4m_->Write(picture)) ++summary_.picturesWritten;
-    if (!options_.pngOut.empty() && summary_.pictures == options_.pngFrame) {
-        WritePicturePng(options_.pngOut, picture);
+    // Slots this picture's time passes by are filled with the picture before it (the first
+    // picture itself when none came before).
+    const uint64_t slot = TimelineSlot(picture.time, summary_.timelineStart, summary_.frameRate);
+    if (slot > summary_.videoSlots) {
+        const uint64_t missing = slot - summary_.videoSlots;
+        summary_.picturesRepeated += uint32_t(missing);
+        summary_.videoSlots = slot;
+        if (y4m_) {
+            const bool havePrevious = summary_.picturesWritten > 0;
+            for (uint64_t i = 0; i < missing; ++i) {
+                if (havePrevious) y4m_->Repeat();
+                else y4m_->Write(picture);
+            }
+        }
+    }
+    ++summary_.videoSlots;
+    if (y4m_) {
+        if (y4m_->Write(picture)) ++summary_.picturesWritten;
+        else y4m_->Repeat();  // a picture of another size keeps its place with the one before
+    }
+    if (png_ && summary_.pictures == options_.pngFrame) {
+        WritePicturePng(*png_, picture);
         summary_.pngWritten = true;
     }
     ++summary_.pictures;
 }
 
 void VideoSink::Finish() {
-    if (!options_.pngOut.empty() && !summary_.pngWritten) {
+    if (png_ && !summary_.pngWritten) {
         throw HostError("--frame " + std::to_string(options_.pngFrame) + ": only " + std::to_string(summary_.pictures) +
-                        " pictures were decoded, no PNG written");
+                        " pictures were decoded (0 to " + std::to_string(summary_.pictures - 1) +
+                        "); nothing was written");
     }
+}
+
+void VideoSink::Commit() {
+    if (y4m_) y4m_->Commit();
+    if (png_) png_->Commit();
 }
 
 AudioSink::AudioSink(const DecodeOptions& options, DecodeSummary& summary, std::FILE* messages)
@@ -43,11 +80,16 @@ AudioSink::AudioSink(const DecodeOptions& options, DecodeSummary& summary, std::
 
 void AudioSink::Take(const void* output) {
     const auto& block = *static_cast<const AudioBlock*>(output);
-    if (summary_.audioBlocks == 0) summary_.firstAudioTime = block.time;
+    const bool first = summary_.audioBlocks == 0;
+    if (first) {
+        summary_.firstAudioTime = block.time;
+        summary_.sampleRate = block.sampleRate;
+    }
     summary_.lastAudioEnd = block.time + block.duration;
     ++summary_.audioBlocks;
     summary_.pcmBytes += uint32_t(block.pcmBytes > 0 ? block.pcmBytes : 0);
-    if (wav_ && !wav_->Write(block)) {
+    const int32_t frameBytes = block.channels * ((block.bitsPerSample + 7) / 8);
+    if (wav_ && !wav_->Accept(block)) {
         // A WAV holds one format: the block is left out, and the user hears of it once.
         if (summary_.audioBlocksRefused++ == 0 && messages_ != nullptr) {
             std::fprintf(messages_,
@@ -55,11 +97,24 @@ void AudioSink::Take(const void* output) {
                          "it and any other such block are left out of the WAV\n",
                          block.time / 1e7, block.sampleRate, block.channels, block.bitsPerSample);
         }
+        return;
     }
+    const uint64_t frames = frameBytes > 0 && block.pcmBytes > 0 ? uint64_t(block.pcmBytes / frameBytes) : 0;
+    // A block that starts later than the sound so far ends leaves a gap: silence, when it is more
+    // than half the block (times carry milliseconds, blocks do not end on them).
+    const uint64_t slot = TimelineSlot(block.time, summary_.timelineStart, summary_.sampleRate);
+    if (frames > 0 && slot > summary_.audioSampleFrames + frames / 2) {
+        const uint64_t gap = slot - summary_.audioSampleFrames;
+        if (wav_) wav_->WriteSilence(gap * uint64_t(frameBytes));
+        summary_.silenceSampleFrames += gap;
+        summary_.audioSampleFrames += gap;
+    }
+    summary_.audioSampleFrames += frames;
+    if (wav_) wav_->Write(block);
 }
 
-void AudioSink::Finish() {
-    if (wav_) wav_->Finish();
+void AudioSink::Commit() {
+    if (wav_) wav_->Commit();
 }
 
 }  // namespace rmhost

@@ -1,11 +1,14 @@
 // Where the decoders' outputs go: pictures into the Y4M and the PNG, PCM blocks into the WAV,
-// each counted in the summary. One drain function hands a decoder's outputs to its sink.
+// each counted in the summary and kept in step on one timeline: a picture missing at its time is
+// the one before again, a gap in the sound is silence. One drain function hands a decoder's
+// outputs to its sink.
 #pragma once
 
 #include <cstdio>
 #include <optional>
 
 #include "tools/rmhost/decode.h"
+#include "tools/rmhost/output_file.h"
 #include "tools/rmhost/plugin_library.h"
 #include "tools/rmhost/wav_writer.h"
 #include "tools/rmhost/y4m_writer.h"
@@ -19,8 +22,8 @@ public:
     virtual void Take(const void* output) = 0;
 };
 
-// GetDecodedOutput until null, each output to the sink.
-void Drain(const DecoderHandle& decoder, OutputSink& sink);
+// GetDecodedOutput until null, each output to the sink; the number of outputs.
+uint32_t Drain(const DecoderHandle& decoder, OutputSink& sink);
 
 class VideoSink final : public OutputSink {
 public:
@@ -29,19 +32,22 @@ public:
     void Take(const void* output) override;
     // Throws HostError when the PNG asked for was not written.
     void Finish();
+    // Puts the outputs in place.
+    void Commit();
 
 private:
     const DecodeOptions& options_;
     DecodeSummary& summary_;
     std::optional<Y4mWriter> y4m_;
+    std::optional<OutputFile> png_;
 };
 
 class AudioSink final : public OutputSink {
 public:
     AudioSink(const DecodeOptions& options, DecodeSummary& summary, std::FILE* messages);
     void Take(const void* output) override;
-    // Completes the WAV. Throws HostError when it cannot be written.
-    void Finish();
+    // Completes the WAV and puts it in place. Throws HostError when it cannot be written.
+    void Commit();
 
 private:
     DecodeSummary& summary_;

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "common/host_records.h"
+#include "tools/rmhost/command_line.h"
 #include "tools/rmhost/commands.h"
 #include "tools/rmhost/plugin_library.h"
 #include "tools/rmhost/text.h"
@@ -9,10 +10,10 @@
 namespace rmhost {
 
 int ListCommand(const std::vector<std::wstring>& args) {
-    if (args.size() > 1) {
-        PrintUsage();
-        return 1;
+    for (const std::wstring& arg : args) {
+        if (!arg.empty() && arg[0] == L'-') UnknownArgument(arg);
     }
+    if (args.size() > 1) UnknownArgument(args[1]);
     const PluginLibrary plugin(args.empty() ? DefaultPluginPath() : std::filesystem::path(args[0]));
     std::printf("Decoders offered by %s\n", plugin.Path().u8string().c_str());
     std::printf("%-4s  %-28s  %-6s  %s\n", "row", "name", "fourcc", "kind");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/rmhost/host_error.h"
+#include "tools/rmhost/system_text.h"
 #include "tools/rmhost/text.h"
 
 namespace rmhost {
@@ -12,7 +13,7 @@ using GetDecoderInfoArrayFn = const DecoderInfo*(RM_STDCALL*)();
 PluginLibrary::PluginLibrary(const std::filesystem::path& path)
     : path_(path), module_(LoadLibraryW(path.wstring().c_str())) {
     if (!module_) {
-        throw HostError("cannot load the plug-in " + path.u8string() + " (error " + std::to_string(GetLastError()) + ")");
+        throw HostError("cannot load the plug-in " + path.u8string() + ": " + SystemText(GetLastError()));
     }
     auto getInfo = reinterpret_cast<GetDecoderInfoArrayFn>(
         reinterpret_cast<void*>(GetProcAddress(module_.get(), "GetDecoderInfoArray")));

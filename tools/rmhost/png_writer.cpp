@@ -1,7 +1,6 @@
 #include "tools/rmhost/png_writer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
 
 #include "tools/rmhost/host_error.h"
@@ -25,13 +24,11 @@ namespace {
 
 uint8_t Clamp(int value) { return uint8_t(std::min(255, std::max(0, value))); }
 
-void AppendToFile(void* context, void* data, int size) {
-    static_cast<std::ofstream*>(context)->write(static_cast<const char*>(data), size);
-}
+void AppendToFile(void* context, void* data, int size) { static_cast<OutputFile*>(context)->Write(data, size_t(size)); }
 
 }  // namespace
 
-void WritePicturePng(const std::filesystem::path& path, const VideoPicture& p) {
+void WritePicturePng(OutputFile& out, const VideoPicture& p) {
     std::vector<uint8_t> rgb(size_t(p.width) * p.height * 3);
     for (int32_t row = 0; row < p.height; ++row) {
         for (int32_t col = 0; col < p.width; ++col) {
@@ -45,10 +42,8 @@ void WritePicturePng(const std::filesystem::path& path, const VideoPicture& p) {
             out[2] = Clamp((298 * y + 516 * u + 128) >> 8);
         }
     }
-    std::ofstream file(path, std::ios::binary);
-    if (!file) throw HostError("cannot write " + path.u8string());
-    if (stbi_write_png_to_func(AppendToFile, &file, p.width, p.height, 3, rgb.data(), p.width * 3) == 0 || !file) {
-        throw HostError("cannot write " + path.u8string());
+    if (stbi_write_png_to_func(AppendToFile, &out, p.width, p.height, 3, rgb.data(), p.width * 3) == 0) {
+        throw HostError("cannot write " + out.Target().u8string() + ": the picture could not be encoded");
     }
 }
 

@@ -1,13 +1,12 @@
 // One picture as a PNG, converted from studio-range 4:2:0 (BT.601) to RGB.
 #pragma once
 
-#include <filesystem>
-
 #include "common/host_records.h"
+#include "tools/rmhost/output_file.h"
 
 namespace rmhost {
 
 // Throws HostError when the file cannot be written.
-void WritePicturePng(const std::filesystem::path& path, const VideoPicture& picture);
+void WritePicturePng(OutputFile& out, const VideoPicture& picture);
 
 }  // namespace rmhost

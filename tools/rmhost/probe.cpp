@@ -5,6 +5,7 @@
 #include "audio/audio_codec_exports.h"
 #include "audio/audio_codec_folder.h"
 #include "audio/audio_library_names.h"
+#include "codeclib/enum_text.h"
 #include "codeclib/platform.h"
 #include "codeclib/win32_text.h"
 #include "plugin/catalogue.h"
@@ -101,6 +102,7 @@ void InspectLibrary(platform::Module module, ProbeReport& report) {
         found.operation = exports.table[i].operation;
         found.need = exports.table[i].need;
         if (resolved[i].name != nullptr) found.foundName = resolved[i].name;
+        found.lacking = ExportLacking(exports.table, exports.count, resolved.data(), i);
         report.exports.push_back(found);
     }
     if (report.kind == kKindAudio) {
@@ -110,17 +112,12 @@ void InspectLibrary(platform::Module module, ProbeReport& report) {
     }
 }
 
-const char* NeedText(ExportNeed need) {
-    switch (need) {
-    case ExportNeed::Required:
-        return "MISSING (required)";
-    case ExportNeed::OneOfOpen:
-        return "not exported (one open operation is required)";
-    case ExportNeed::Optional:
-        break;
-    }
-    return "not exported";
-}
+// What a missing export means, by its need.
+const char* const kMissingExportTexts[] = {"MISSING (required)", "not exported",
+                                           "not exported (one open operation is required)"};
+static_assert(size_t(ExportNeed::Required) == 0 && size_t(ExportNeed::Optional) == 1 &&
+                  size_t(ExportNeed::OneOfOpen) == 2,
+              "the texts in enumerator order");
 
 }  // namespace
 
@@ -151,18 +148,16 @@ ProbeReport ProbeFourcc(uint32_t fourcc, int32_t kind) {
 }
 
 std::string MissingOperations(const ProbeReport& report) {
+    // The lacking operations in table order, the open operations (lacking only all together)
+    // named as one alternative at the end.
     std::string missing;
     std::string openOperations;
-    bool anyOpen = false;
     for (const ProbeExport& e : report.exports) {
-        if (e.need == ExportNeed::OneOfOpen) {
-            openOperations += (openOperations.empty() ? "" : " or ") + e.operation;
-            anyOpen = anyOpen || !e.foundName.empty();
-        } else if (e.need == ExportNeed::Required && e.foundName.empty()) {
-            missing += (missing.empty() ? "" : ", ") + e.operation;
-        }
+        if (!e.lacking) continue;
+        std::string& list = e.need == ExportNeed::OneOfOpen ? openOperations : missing;
+        list += (list.empty() ? "" : e.need == ExportNeed::OneOfOpen ? " or " : ", ") + e.operation;
     }
-    if (!openOperations.empty() && !anyOpen) missing += (missing.empty() ? "" : ", ") + openOperations;
+    if (!openOperations.empty()) missing += (missing.empty() ? "" : ", ") + openOperations;
     return missing;
 }
 
@@ -195,14 +190,14 @@ void PrintProbe(const ProbeReport& r, std::FILE* out) {
                      "  or beside the host's executable (bare names are looked for in the application folder %s\n"
                      "  and the system folder %s only).\n",
                      FourccName(r.fourcc).c_str(), Utf8(r.preferredName).c_str(), Utf8(r.legacyName).c_str(),
-                     folderText(r.folders.common, "Program Files\\Common Files\\Real\\Codecs\\").c_str(),
+                     folderText(r.folders.common, Utf8(kCommonCodecsFolder).c_str()).c_str(),
                      Utf8(r.applicationFolder).c_str(), Utf8(r.systemFolder).c_str());
         return;
     }
     std::fprintf(out, "  loads: %s\n", r.loadedPath.c_str());
     std::fprintf(out, "  entry points:\n");
     for (const ProbeExport& e : r.exports) {
-        std::fprintf(out, "    %-20s %s\n", e.operation.c_str(), !e.foundName.empty() ? e.foundName.c_str() : NeedText(e.need));
+        std::fprintf(out, "    %-20s %s\n", e.operation.c_str(), !e.foundName.empty() ? e.foundName.c_str() : EnumText(e.need, kMissingExportTexts));
     }
     if (r.kind == kKindAudio) {
         // The bytes the library receives are in the ANSI code page; shown here as UTF-8.

@@ -25,6 +25,7 @@ struct ProbeExport {
     std::string operation;
     std::string foundName;  // empty when missing under every name
     ExportNeed need = ExportNeed::Required;
+    bool lacking = false;   // the plug-in needs it and the library does not have it
 };
 
 struct ProbeReport {

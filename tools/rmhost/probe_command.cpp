@@ -3,6 +3,7 @@
 
 #include "common/fourcc.h"
 #include "tools/rmhost/codecs_override.h"
+#include "tools/rmhost/command_line.h"
 #include "tools/rmhost/commands.h"
 #include "tools/rmhost/probe.h"
 #include "tools/rmhost/text.h"
@@ -13,14 +14,14 @@ int ProbeCommand(const std::vector<std::wstring>& args) {
     std::vector<uint32_t> fourccs;
     std::unique_ptr<CodecsFolderOverride> codecs;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == L"--codecs" && i + 1 < args.size()) {
-            codecs = std::make_unique<CodecsFolderOverride>(std::filesystem::path(args[++i]));
+        if (args[i] == L"--codecs") {
+            codecs = std::make_unique<CodecsFolderOverride>(std::filesystem::path(OptionValue(args, i)));
             continue;
         }
         uint32_t code = 0;
+        if (args[i].size() > 1 && args[i][0] == L'-') UnknownArgument(args[i]);
         if (!ParseFourcc(Utf8(args[i]), code)) {
-            std::fprintf(stderr, "rmhost: %s is not a fourcc (four characters, e.g. RV40 or COOK)\n", Utf8(args[i]).c_str());
-            return 1;
+            throw UsageError(Utf8(args[i]) + " is not a fourcc (four characters, e.g. RV40 or COOK)");
         }
         fourccs.push_back(code);
     }

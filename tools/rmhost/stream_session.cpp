@@ -7,11 +7,12 @@
 #include "tools/rmhost/text.h"
 
 namespace rmhost {
-namespace {
 
 std::string StreamLabel(const rm::MediaProperties& stream, uint32_t fourcc) {
     return "stream " + std::to_string(stream.streamNumber) + " (" + FourccName(fourcc) + ")";
 }
+
+namespace {
 
 // Why CreateDecoder failed, found out the way probe does: no library, one without the entry
 // points, or a library (or the plug-in) that refused the stream header.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/host_records.h"
@@ -20,6 +21,9 @@ struct StreamSession {
     CodecConfig config{};
     std::unique_ptr<DecoderHandle> decoder;
 };
+
+// "stream 1 (COOK)", as messages name a stream.
+std::string StreamLabel(const rm::MediaProperties& stream, uint32_t fourcc);
 
 // Creates the stream's decoder through the row serving fourcc (kind 2 or 3), with the stream
 // format fields the caller filled in. Throws HostError naming the stream when no row serves the

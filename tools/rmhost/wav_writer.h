@@ -1,33 +1,38 @@
-// PCM blocks as a RIFF WAVE file whose format is that of the first block.
+// PCM blocks as a RIFF WAVE file whose format is that of the first block. On standard output
+// (no going back) the header goes out with the first block and says "size unknown".
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 
 #include "common/host_records.h"
+#include "tools/rmhost/output_file.h"
 
 namespace rmhost {
 
 class WavWriter {
 public:
+    // Throws HostError when the file cannot be made.
     explicit WavWriter(const std::filesystem::path& path);
-    ~WavWriter();  // completes the header if Finish was not called
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    // Appends the block's PCM; false (nothing written) when its format differs from the first.
-    bool Write(const AudioBlock& block);
-    // Writes the sizes into the header. Throws HostError when the file cannot be written.
-    void Finish();
+    // Whether the block is in the file's format; the first block sets it.
+    bool Accept(const AudioBlock& block);
+    // Appends the PCM of an accepted block.
+    void Write(const AudioBlock& block);
+    // Appends this many bytes of silence in the file's format (a gap in the sound).
+    void WriteSilence(uint64_t bytes);
+    // Writes the sizes into the header and puts the file in place. Throws HostError when the
+    // file cannot be written.
+    void Commit();
 
 private:
     void WriteHeader();
 
-    std::ofstream out_;
-    std::filesystem::path path_;
+    OutputFile out_;
     bool haveFormat_ = false;
-    bool finished_ = false;
+    bool headerWritten_ = false;
     int32_t sampleRate_ = 0, channels_ = 0, bitsPerSample_ = 0;
     uint64_t dataBytes_ = 0;
 };

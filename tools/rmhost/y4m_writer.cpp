@@ -1,11 +1,17 @@
 #include "tools/rmhost/y4m_writer.h"
 
 #include <cmath>
+#include <cstring>
 
-#include "tools/rmhost/host_error.h"
 #include "video/frame_rate.h"
 
 namespace rmhost {
+namespace {
+
+constexpr char kFrameTag[] = "FRAME\n";
+constexpr size_t kFrameTagBytes = sizeof kFrameTag - 1;
+
+}  // namespace
 
 std::string FrameRateRatio(double fps) {
     fps = StreamFrameRate(fps);
@@ -17,26 +23,34 @@ std::string FrameRateRatio(double fps) {
 }
 
 Y4mWriter::Y4mWriter(const std::filesystem::path& path, int32_t width, int32_t height, double fps)
-    : out_(path, std::ios::binary), path_(path), width_(width), height_(height) {
-    if (!out_) throw HostError("cannot write " + path.u8string());
-    out_ << "YUV4MPEG2 W" << width << " H" << height << " F" << FrameRateRatio(fps) << " Ip A1:1 C420jpeg\n";
+    : out_(path), width_(width), height_(height) {
+    const std::string header = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) + " F" +
+                               FrameRateRatio(fps) + " Ip A1:1 C420jpeg\n";
+    out_.Write(header.data(), header.size());
 }
 
 bool Y4mWriter::Write(const VideoPicture& p) {
     if (p.width != width_ || p.height != height_) return false;
-    out_ << "FRAME\n";
-    const int32_t chromaWidth = width_ / 2, chromaHeight = height_ / 2;
-    for (int32_t row = 0; row < height_; ++row) {
-        out_.write(reinterpret_cast<const char*>(p.planeY + size_t(row) * p.strideY), width_);
+    const size_t chromaWidth = size_t(width_ / 2), chromaHeight = size_t(height_ / 2);
+    frame_.resize(kFrameTagBytes + size_t(width_) * size_t(height_) + 2 * chromaWidth * chromaHeight);
+    uint8_t* at = frame_.data();
+    std::memcpy(at, kFrameTag, kFrameTagBytes);
+    at += kFrameTagBytes;
+    for (int32_t row = 0; row < height_; ++row, at += width_) {
+        std::memcpy(at, p.planeY + size_t(row) * p.strideY, size_t(width_));
     }
     for (const uint8_t* plane : {p.planeU, p.planeV}) {
         const int32_t stride = plane == p.planeU ? p.strideU : p.strideV;
-        for (int32_t row = 0; row < chromaHeight; ++row) {
-            out_.write(reinterpret_cast<const char*>(plane + size_t(row) * stride), chromaWidth);
+        for (size_t row = 0; row < chromaHeight; ++row, at += chromaWidth) {
+            std::memcpy(at, plane + row * size_t(stride), chromaWidth);
         }
     }
-    if (!out_) throw HostError("cannot write " + path_.u8string());
+    out_.Write(frame_.data(), frame_.size());
     return true;
+}
+
+void Y4mWriter::Repeat() {
+    if (!frame_.empty()) out_.Write(frame_.data(), frame_.size());
 }
 
 }  // namespace rmhost

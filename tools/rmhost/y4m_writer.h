@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/host_records.h"
+#include "tools/rmhost/output_file.h"
 
 namespace rmhost {
 
@@ -20,11 +21,14 @@ public:
     // Writes the picture row by row through its strides; false (nothing written) when its size is
     // not the stream's.
     bool Write(const VideoPicture& picture);
+    // The last picture written, once more (a picture missing at its time).
+    void Repeat();
+    void Commit() { out_.Commit(); }
 
 private:
-    std::ofstream out_;
-    std::filesystem::path path_;
+    OutputFile out_;
     int32_t width_, height_;
+    std::vector<uint8_t> frame_;  // "FRAME\n" and the last picture's planes
 };
 
 }  // namespace rmhost

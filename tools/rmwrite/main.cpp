@@ -2,26 +2,61 @@
 // file the demo decodes (sample formats, not the codec vendor's); N pictures at 10 per second
 // (default 30), the tone as long. --pack puts up to N whole frames in one packet (each with its
 // own time), --piece splits frames larger than BYTES into fragments (default 6000), --lose
-// leaves out every N-th video packet, as a lossy transfer would.
+// leaves out every N-th video packet, as a lossy transfer would. OUT.rm "-" is standard output.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <string>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "tools/rmwrite/sample_file.h"
 
 namespace {
 
-// The number after an option, within [low, high]; false (with a message) otherwise.
-bool Number(const char* option, const char* text, unsigned long low, unsigned long high, unsigned long& value) {
+constexpr const char* kUsage =
+    "usage: rmwrite OUT.rm [--frames N] [--pack N] [--piece BYTES] [--lose N]\n"
+    "       rmwrite --help | --version\n"
+    "Writes the sample RealMedia file the demo decodes (sample formats of this project, not the codec\n"
+    "vendor's): N pictures at 10 per second (--frames, 1 to 100000, default 30) and a tone as long.\n"
+    "--pack N puts up to N whole frames in one packet (1 to 255), --piece BYTES splits larger frames\n"
+    "into fragments (64 to 60000, default 6000), --lose N leaves out every N-th video packet (2 to\n"
+    "100000: a lossy file). OUT.rm - writes the file to standard output.\n";
+
+struct UsageError {
+    std::string message;
+};
+
+// The number after an option, within [low, high].
+unsigned long Number(const char* option, const char* text, unsigned long low, unsigned long high) {
     char* end = nullptr;
-    value = std::strtoul(text, &end, 10);
-    if (*end != 0 || value < low || value > high) {
-        std::fprintf(stderr, "rmwrite: %s takes %lu to %lu\n", option, low, high);
-        return false;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (text[0] < '0' || text[0] > '9' || *end != 0 || errno != 0 || value < low || value > high) {
+        throw UsageError{std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not " + text};
     }
-    return true;
+    return value;
+}
+
+bool WriteOut(const char* out, const std::vector<uint8_t>& bytes) {
+    if (std::strcmp(out, "-") == 0) {
+#if defined(_WIN32)
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+    }
+    std::ofstream file(out, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    return bool(file);
 }
 
 }  // namespace
@@ -29,44 +64,47 @@ bool Number(const char* option, const char* text, unsigned long low, unsigned lo
 int main(int argc, char** argv) {
     rmwrite::SampleFileOptions options;
     const char* out = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        unsigned long value = 0;
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
-            if (!Number("--frames", argv[++i], 1, 100000, value)) return 2;
-            options.frameCount = uint32_t(value);
-        } else if (std::strcmp(argv[i], "--pack") == 0 && hasValue) {
-            if (!Number("--pack", argv[++i], 1, 255, value)) return 2;
-            options.framesPerPacket = uint32_t(value);
-        } else if (std::strcmp(argv[i], "--piece") == 0 && hasValue) {
-            if (!Number("--piece", argv[++i], 64, 60000, value)) return 2;
-            options.maxPiece = size_t(value);
-        } else if (std::strcmp(argv[i], "--lose") == 0 && hasValue) {
-            if (!Number("--lose", argv[++i], 2, 100000, value)) return 2;
-            options.loseEveryVideoPacket = uint32_t(value);
-        } else if (out == nullptr) {
-            out = argv[i];
-        } else {
-            out = nullptr;
-            break;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--help" || arg == "-h") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            }
+            if (arg == "--version") {
+                std::printf("rmwrite %s\n", RMVB_VERSION);
+                return 0;
+            }
+            const bool takesNumber = arg == "--frames" || arg == "--pack" || arg == "--piece" || arg == "--lose";
+            if (takesNumber && i + 1 >= argc) throw UsageError{arg + " needs a value"};
+            if (arg == "--frames") options.frameCount = uint32_t(Number(argv[i], argv[i + 1], 1, 100000));
+            else if (arg == "--pack") options.framesPerPacket = uint32_t(Number(argv[i], argv[i + 1], 1, 255));
+            else if (arg == "--piece") options.maxPiece = size_t(Number(argv[i], argv[i + 1], 64, 60000));
+            else if (arg == "--lose") options.loseEveryVideoPacket = uint32_t(Number(argv[i], argv[i + 1], 2, 100000));
+            else if (arg.size() > 1 && arg[0] == '-') throw UsageError{"unknown option " + arg};
+            else if (out != nullptr) throw UsageError{"unexpected argument " + arg};
+            else out = argv[i];
+            if (takesNumber) ++i;
         }
-    }
-    if (out == nullptr) {
-        std::fprintf(stderr, "usage: rmwrite OUT.rm [--frames N] [--pack N] [--piece BYTES] [--lose N]\n");
-        return 2;
+        if (out == nullptr) throw UsageError{"rmwrite needs the file to write"};
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "rmwrite: %s; see `rmwrite --help`\n", error.message.c_str());
+        return 1;
     }
     try {
         rmwrite::SampleFileFacts facts;
         const std::vector<uint8_t> bytes = rmwrite::MakeSampleFile(options, &facts);
-        std::ofstream file(out, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!file) {
-            std::fprintf(stderr, "rmwrite: cannot write %s\n", out);
+        errno = 0;
+        if (!WriteOut(out, bytes)) {
+            const int cause = errno != 0 ? errno : EIO;
+            std::fprintf(stderr, "rmwrite: cannot write %s: %s\n", out, std::generic_category().message(cause).c_str());
             return 1;
         }
-        std::printf("rmwrite: %s: %zu bytes, %zu video frames in %u packets, %u audio super-blocks in %u packets\n", out,
-                    bytes.size(), facts.frameWidths.size(), facts.videoPackets, facts.superBlocks, facts.audioPackets);
-        if (facts.videoPacketsLost > 0) std::printf("rmwrite: %u video packets left out\n", facts.videoPacketsLost);
+        // With the file on standard output, the report goes to standard error.
+        std::FILE* report = std::strcmp(out, "-") == 0 ? stderr : stdout;
+        std::fprintf(report, "rmwrite: %s: %zu bytes, %zu video frames in %u packets, %u audio super-blocks in %u packets\n",
+                     out, bytes.size(), facts.frameWidths.size(), facts.videoPackets, facts.superBlocks, facts.audioPackets);
+        if (facts.videoPacketsLost > 0) std::fprintf(report, "rmwrite: %u video packets left out\n", facts.videoPacketsLost);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "rmwrite: %s\n", error.what());
         return 1;

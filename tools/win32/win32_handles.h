@@ -38,9 +38,17 @@ struct FindTraits {
     }
 };
 
+// CreateFile's handles, whose failure value is INVALID_HANDLE_VALUE.
+struct FileTraits {
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE file) { HandleTraits<HANDLE, KernelCloser>::Close(file); }
+};
+
 using UniqueLibrary = UniqueHandle<HandleTraits<HMODULE, LibraryCloser>>;
 using UniqueKey = UniqueHandle<HandleTraits<HKEY, KeyCloser>>;
 using UniqueKernelHandle = UniqueHandle<HandleTraits<HANDLE, KernelCloser>>;  // null means none
 using UniqueFind = UniqueHandle<FindTraits>;
+using UniqueFile = UniqueHandle<FileTraits>;
 
 }  // namespace win32

@@ -15,6 +15,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 from dataclasses import dataclass
@@ -95,6 +96,8 @@ def main():
     group.add_argument("--tests", help="ctest regex for every mutation")
     parser.add_argument("--keep", action="store_true", help="reuse build/mutation/src as it is")
     args = parser.parse_args()
+    # Stopped from outside, the file under mutation is still restored and the server stopped.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
 
     mutations = parse_list(args.list)
     if args.only:

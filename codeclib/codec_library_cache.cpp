@@ -1,13 +1,9 @@
 #include "codeclib/codec_library_cache.h"
 
-#include <new>
+#include <utility>
 
 #include "codeclib/codec_library.h"
-
-struct CodecLibraryCache::Block {
-    Block* next = nullptr;
-    CodecLibraryEntry slots[kEntriesPerBlock];
-};
+#include "common/nothrow_storage.h"
 
 namespace {
 
@@ -31,16 +27,16 @@ platform::Module CodecLibraryCache::Find(const char16_t* preferredName, const ch
 }
 
 CodecLibraryEntry* CodecLibraryCache::FreeSlot() {
-    for (Block* block = blocks_; block != nullptr; block = block->next) {
+    for (Block* block = blocks_.get(); block != nullptr; block = block->next.get()) {
         for (CodecLibraryEntry& slot : block->slots) {
             if (!slot.inUse) return &slot;
         }
     }
-    Block* block = new (std::nothrow) Block;
-    if (block == nullptr) return nullptr;
-    block->next = blocks_;
-    blocks_ = block;
-    return &block->slots[0];
+    std::unique_ptr<Block> block = MakeOwned<Block>();
+    if (!block) return nullptr;
+    block->next = std::move(blocks_);
+    blocks_ = std::move(block);
+    return &blocks_->slots[0];
 }
 
 bool CodecLibraryCache::Add(const CodecPath& path, platform::Module module) {
@@ -85,11 +81,9 @@ void CodecLibraryCache::Release(platform::Module module) {
 }
 
 void CodecLibraryCache::Clear() {
-    while (blocks_ != nullptr) {
-        Block* next = blocks_->next;
-        delete blocks_;
-        blocks_ = next;
-    }
+    // One block at a time: the next is taken out of each before it goes, so no chain of
+    // destructors runs.
+    while (blocks_) blocks_ = std::move(blocks_->next);
     head_ = tail_ = nullptr;
     count_ = 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "codeclib/codec_path.h"
 #include "codeclib/platform.h"
@@ -53,8 +54,8 @@ private:
 };
 
 // A doubly linked list of entries in the order of insertion. Entries live in blocks of ten that
-// are reused; when the last entry goes, every block is given back. None of these operations
-// locks; the process's cache is reached through the locked functions below.
+// are reused and never move while listed (the links point at them); when the last entry goes,
+// every block is given back. None of these operations locks.
 class CodecLibraryCache {
 public:
     static constexpr uint32_t kEntriesPerBlock = 10;
@@ -67,8 +68,8 @@ public:
 
     // The first entry whose path equals either name exactly (legacy compared first); counts a use.
     platform::Module Find(const char16_t* preferredName, const char16_t* legacyName);
-    // Appends {path, module, 1}; false when no storage for it could be had.
-    bool Add(const CodecPath& path, platform::Module module);
+    // Appends {path, module, 1}; false when no storage for it could be had (nothing changes then).
+    [[nodiscard]] bool Add(const CodecPath& path, platform::Module module);
     // Gives back one use of the first entry holding the module. When that was the entry's last
     // use the entry goes and the module is given: its load is the caller's to undo, outside any
     // lock. Otherwise null.
@@ -81,19 +82,24 @@ public:
     CodecLibraryEntries Entries() const { return CodecLibraryEntries(head_, tail_, count_); }
 
 private:
-    struct Block;
+    struct Block {
+        std::unique_ptr<Block> next;
+        CodecLibraryEntry slots[kEntriesPerBlock];
+    };
     CodecLibraryEntry* FreeSlot();
     void Unlink(CodecLibraryEntry* entry);
 
-    Block* blocks_ = nullptr;
+    std::unique_ptr<Block> blocks_;  // the newest first, each owning the next
     CodecLibraryEntry* head_ = nullptr;  // oldest
     CodecLibraryEntry* tail_ = nullptr;
     size_t count_ = 0;
 };
 
-// The one cache of the process, and the operations on it. Each holds the cache's lock only while
-// it reads or changes the cache: the loader is never called under it, since the loader runs
-// libraries' DllMain under a lock of its own, and a DllMain may create or release decoders.
+// The one cache of the process. TheCodecLibraryCache() takes no lock: whoever uses it holds
+// CodecLibraryCacheLock() (the search hands both to KeepLoadedLibrary, which does) or knows no
+// other thread is using the cache. The functions below each hold that lock only while they read
+// or change the cache: the loader is never called under it, since the loader runs libraries'
+// DllMain under a lock of its own, and a DllMain may create or release decoders.
 CodecLibraryCache& TheCodecLibraryCache();
 platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName);
 void ClearCodecLibraryCache();

@@ -1,9 +1,8 @@
 // Storage that cannot throw. The plug-in is built without C++ exceptions, so every allocation is
 // a nothrow one and running out of memory is an ordinary result that the caller turns into its
 // own failure: the Make and Allocate functions give a null owner, and every growth gives false
-// and is [[nodiscard]], so that no failure goes unseen. The plug-in's objects and buffers come
-// from here; the one other nothrow new is the codec library cache's block list, which the cache
-// owns and frees itself.
+// and is [[nodiscard]], so that no failure goes unseen. All of the plug-in's fallible storage
+// comes from here: its objects, its buffers and the codec library cache's blocks.
 #pragma once
 
 #include <cstddef>

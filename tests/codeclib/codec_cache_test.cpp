@@ -254,8 +254,8 @@ protected:
 
 TEST_F(CacheRecords, FirstEntryEqualToEitherNameAnswers) {
     CodecLibraryCache cache;
-    cache.Add(CodecPath(u"legacy.dll"), a_);
-    cache.Add(CodecPath(u"preferred.dll"), b_);
+    ASSERT_TRUE(cache.Add(CodecPath(u"legacy.dll"), a_));
+    ASSERT_TRUE(cache.Add(CodecPath(u"preferred.dll"), b_));
     // The oldest entry equal to either name wins, even when a later one has the preferred name.
     EXPECT_EQ(cache.Find(u"preferred.dll", u"legacy.dll"), a_);
     EXPECT_EQ(cache.Entries().front().refCount, 2);
@@ -267,8 +267,8 @@ TEST_F(CacheRecords, FirstEntryEqualToEitherNameAnswers) {
 
 TEST_F(CacheRecords, LookupComparesWholePathsExactly) {
     CodecLibraryCache cache;
-    cache.Add(CodecPath(first_), a_);
-    cache.Add(CodecPath(u"Preferred.dll"), b_);
+    ASSERT_TRUE(cache.Add(CodecPath(first_), a_));
+    ASSERT_TRUE(cache.Add(CodecPath(u"Preferred.dll"), b_));
     EXPECT_EQ(cache.Find(u"first.dll", u"none.dll"), nullptr) << "no folder is stripped";
     EXPECT_EQ(cache.Find(u"preferred.dll", u"none.dll"), nullptr) << "no case is folded";
     EXPECT_EQ(cache.Find(u"Preferred.dl", u"Preferred.dll "), nullptr);
@@ -280,8 +280,8 @@ TEST_F(CacheRecords, ReleaseTakesTheFirstEntryOfTheModule) {
     CodecLibraryCache cache;
     platform::Module again = platform::LoadLibraryFullPath(first_.c_str());  // a second load of a_
     ASSERT_EQ(again, a_);
-    cache.Add(CodecPath(u"one\\first.dll"), a_);
-    cache.Add(CodecPath(u"two\\first.dll"), a_);
+    ASSERT_TRUE(cache.Add(CodecPath(u"one\\first.dll"), a_));
+    ASSERT_TRUE(cache.Add(CodecPath(u"two\\first.dll"), a_));
     cache.Release(a_);
     ASSERT_EQ(cache.Entries().size(), 1u);
     EXPECT_EQ(Text(cache.Entries().front().path), u"two\\first.dll");
@@ -313,8 +313,8 @@ TEST_F(CacheRecords, ASecondLoadOfASharedLibraryJoinsTheEntryAndIsGivenBack) {
 TEST_F(CacheRecords, DestructionFreesNoLibrary) {
     {
         CodecLibraryCache cache;
-        cache.Add(CodecPath(first_), a_);
-        cache.Add(CodecPath(u"second.dll"), b_);
+        ASSERT_TRUE(cache.Add(CodecPath(first_), a_));
+        ASSERT_TRUE(cache.Add(CodecPath(u"second.dll"), b_));
         cache.Find(u"second.dll", u"none.dll");
     }
     EXPECT_TRUE(testenv::IsLoaded(first_));

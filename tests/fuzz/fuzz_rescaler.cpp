@@ -2,7 +2,8 @@
 // (most pictures a few thousand pixels, larger and long thin ones rare, so that a run goes deep)
 // and picture bytes. The rescale into a buffer of its own and the decoder's step within the
 // frame buffer must both give the scalar reference's picture byte for byte (the step with the
-// spare buffer's bytes between and behind the planes, as a copy back from it would leave them),
+// spare buffer's bytes between and behind the planes, as a copy back from it would leave them,
+// and 128 in a plane that no source sample defines),
 // agree with the reference on refusing a size, and read and write nothing outside the pictures'
 // layouts (each buffer is allocated at exactly its size). The scalar reference, by far the
 // costliest part of a run, runs once per input and judges the rescale into a buffer of its own;
@@ -117,17 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sourceBytes > 0) std::memcpy(frame.get(), source.get(), sourceBytes);
         std::unique_ptr<uint8_t[]> spare = fuzz::ExactCopy(spareBytes, frameBytes);
         FUZZ_CHECK(rescaler.RescaleInPlace(frame.get(), spare.get(), frameBytes, sW, sH, dW, dH));
-        // The checked picture's planes over spare's bytes; a plane whose source has no samples is
-        // not made, so it keeps spare's bytes too.
+        // The checked picture's planes over spare's bytes; a chroma plane whose source has no
+        // samples is black (a luma plane of no samples, a 0 x 0 source, keeps spare's bytes).
         static std::vector<uint8_t> expected;
         expected.assign(spareBytes, spareBytes + pictureBytes);
         PictureGeometry from{}, to{};
         FUZZ_CHECK(DescribePicture(sW, sH, &from) && DescribePicture(dW, dH, &to));
         for (int k = 0; k < 3; ++k) {
-            if (from.planes[k].width == 0 || from.planes[k].height == 0) continue;
             const PlaneGeometry& plane = to.planes[k];
-            std::copy(fast.get() + plane.offset, fast.get() + plane.offset + size_t(plane.width) * plane.height,
-                      expected.begin() + plane.offset);
+            const size_t planeBytes = size_t(plane.width) * plane.height;
+            if (from.planes[k].width == 0 || from.planes[k].height == 0) {
+                if (k > 0) std::fill_n(expected.begin() + plane.offset, planeBytes, 128);
+            } else {
+                std::copy(fast.get() + plane.offset, fast.get() + plane.offset + planeBytes,
+                          expected.begin() + plane.offset);
+            }
         }
         FUZZ_CHECK(pictureBytes == 0 || std::memcmp(frame.get(), expected.data(), pictureBytes) == 0);
         // Past the destination picture the frame keeps the source's bytes (the frame ends where

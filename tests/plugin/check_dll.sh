@@ -1,16 +1,18 @@
 #!/bin/sh
-# Checks the built plug-in's PE header and tables: dynamic base, NX and NO_SEH set, one export
-# (GetDecoderInfoArray at ordinal 1), imports from system DLLs only, no symbol table (the symbols
-# are in the debug file the DLL links to, or in its PDB), and nothing of the C++ runtime that
-# would keep a TLS slot, a kernel object or heap from every load: no exception runtime, no thread
-# layer (looked for in the DWARF debug file; a PDB build is checked for its debug directory).
-# Usage: check_dll.sh DLL OBJDUMP NM [pdb]
+# Checks a shipped DLL's PE header and tables (the plug-in, the open codec libraries): dynamic
+# base, NX and NO_SEH set, exactly the exports its .def file names (the first at ordinal 1),
+# imports from system DLLs only, no symbol table (the symbols are in the debug file the DLL links
+# to, or in its PDB), and nothing of the C++ runtime that would keep a TLS slot, a kernel object
+# or heap from every load: no exception runtime, no thread layer (looked for in the DWARF debug
+# file; a PDB build is checked for its debug directory).
+# Usage: check_dll.sh DLL OBJDUMP NM DEF [pdb|dwarf [DEBUG_FILE]]
 set -eu
 dll="$1"
 objdump="$2"
 nm="$3"
-symbols_in="${4:-dwarf}"
-debug="$dll.debug"
+def="$4"
+symbols_in="${5:-dwarf}"
+debug="${6:-$dll.debug}"
 dump=$("$objdump" -p "$dll")
 fail=0
 
@@ -22,18 +24,22 @@ value=$((0x$characteristics))
 
 exports=$(printf '%s\n' "$dump" | awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[ \t]*\[/{print} on && /^$/{exit}')
 names=$(printf '%s\n' "$exports" | sed 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//')
-if [ "$names" != "GetDecoderInfoArray" ]; then
+# The export names of the .def (left of an alias's "="), in the export table's sorted order.
+expected=$(awk '/^EXPORTS/{on=1; next} on && NF {print $1}' "$def" | LC_ALL=C sort)
+if [ "$names" != "$expected" ]; then
     echo "unexpected export table:"; printf '%s\n' "$exports"; fail=1
 fi
 # The ordinal is the table's base plus the entry's index (GNU ld starts the table at 1, lld at 0
 # with an empty first entry); the address table holds that one function and nothing else.
 base=$(printf '%s\n' "$dump" | sed -n 's/^Ordinal Base[[:space:]]*//p')
 index=$(printf '%s\n' "$exports" | sed -n 's/^[[:space:]]*\[[[:space:]]*\([0-9]*\)\].*/\1/p' | head -n 1)
-[ $((base + ${index:-0})) -eq 1 ] || { echo "GetDecoderInfoArray is ordinal $((base + ${index:-0})), not 1"; fail=1; }
+[ $((base + ${index:-0})) -eq 1 ] || { echo "the first export is ordinal $((base + ${index:-0})), not 1"; fail=1; }
 addresses=$(printf '%s\n' "$dump" | grep -c 'Export RVA' || true)
-[ "$addresses" -eq 1 ] || { echo "$addresses exported addresses, not 1"; fail=1; }
+count=$(printf '%s\n' "$expected" | grep -c . || true)
+[ "$addresses" -eq "$count" ] || { echo "$addresses exported addresses, not $count"; fail=1; }
 
-allowed='^(KERNEL32|msvcrt|ADVAPI32)\.dll$'
+# bcrypt: libavutil's random seed in the open codec libraries.
+allowed='^(KERNEL32|msvcrt|ADVAPI32|bcrypt)\.dll$'
 for name in $(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
     printf '%s\n' "$name" | grep -Eiq "$allowed" || { echo "imports non-system DLL $name"; fail=1; }
 done

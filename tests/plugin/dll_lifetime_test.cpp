@@ -3,7 +3,10 @@
 // each unload the plug-in must be gone, and at the end the process must have as many free TLS
 // slots, as many open handles and as many private bytes as after the first cycle.
 //
-//   dll_lifetime_test [--cycles N] [--decoders] [--bare-process]
+//   dll_lifetime_test [--cycles N] [--decoders] [--bare-process] [--open-codecs]
+//
+// --open-codecs cycles the open codec libraries (build/codecs/) instead of the plug-in: each
+// cycle loads every one of them, sets up a stream and decodes a few packets, and unloads it.
 //
 // --bare-process skips what every real host has loaded already (ADVAPI32 and the DLLs it pulls
 // in); without it, loading and unloading those libraries with the plug-in would be measured too.
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,9 @@
 #include "plugin/decoder_info.h"
 #include "common/fourcc.h"
 #include "tests/audio/audio_header_builder.h"
+#ifdef RMVB_OPEN_CODECS
+#include "tests/opencodecs/opencodec_exercise.h"
+#endif
 #include "tests/support/codec_test_env.h"
 #include "tests/support/process_resources.h"
 #include "tests/video/video_header_builder.h"
@@ -33,6 +40,7 @@ struct Options {
     long cycles = 300;
     bool decoders = false;
     bool bareProcess = false;
+    bool openCodecs = false;
 };
 
 // Slack for the private bytes: the heap keeps free blocks of its own, so the figure moves a
@@ -107,6 +115,7 @@ public:
 
     // One load, use and unload; false (with a message) when something did not behave.
     bool Cycle(long index) {
+        if (options_.openCodecs) return CycleOpenCodecs(index);
         HMODULE module = LoadLibraryW(Wide(plugin_));
         if (module == nullptr) return Fail(index, "the plug-in did not load");
         auto get = reinterpret_cast<GetDecoderInfoArrayFn>(
@@ -122,6 +131,40 @@ public:
     }
 
 private:
+#ifdef RMVB_OPEN_CODECS
+    static bool CycleLibrary(long index, const std::wstring& path,
+                             const std::function<void(HMODULE, opencodectest::Findings&)>& use) {
+        HMODULE module = LoadLibraryW(path.c_str());
+        if (module == nullptr) return Fail(index, "an open codec library did not load");
+        opencodectest::Findings findings;
+        use(module, findings);
+        FreeLibrary(module);
+        if (GetModuleHandleW(path.c_str()) != nullptr) return Fail(index, "an open codec library stayed loaded");
+        if (!findings.problems.empty()) std::printf("%ls: %s", path.c_str(), findings.problems.c_str());
+        return findings.problems.empty() || Fail(index, "an open codec library misbehaved");
+    }
+
+    static bool CycleOpenCodecs(long index) {
+        const std::wstring folder = opencodectest::CodecsFolder();
+        const uint32_t seed = uint32_t(index);
+        bool ok = true;
+        for (const opencodectest::AudioStream& stream : opencodectest::AudioStreams()) {
+            ok &= CycleLibrary(index, folder + stream.file, [&](HMODULE module, opencodectest::Findings& findings) {
+                opencodectest::ExerciseAudio(module, stream, 3, seed, findings);
+            });
+        }
+        const auto& streams = opencodectest::VideoStreams();
+        for (const wchar_t* file : {L"drvc.dll", L"drv2.dll", L"drvi.dll"}) {
+            ok &= CycleLibrary(index, folder + file, [&](HMODULE module, opencodectest::Findings& findings) {
+                opencodectest::ExerciseVideo(module, streams[size_t(index) % streams.size()], 3, seed, findings);
+            });
+        }
+        return ok;
+    }
+#else
+    static bool CycleOpenCodecs(long index) { return Fail(index, "built without the open codec libraries"); }
+#endif
+
     static const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
     static bool Fail(long index, const char* what) {
@@ -190,8 +233,10 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
             options.decoders = true;
         } else if (arg == L"--bare-process") {
             options.bareProcess = true;
+        } else if (arg == L"--open-codecs") {
+            options.openCodecs = true;
         } else {
-            std::fprintf(stderr, "usage: dll_lifetime_test [--cycles N] [--decoders] [--bare-process]\n");
+            std::fprintf(stderr, "usage: dll_lifetime_test [--cycles N] [--decoders] [--bare-process] [--open-codecs]\n");
             return false;
         }
     }
@@ -225,7 +270,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     const testenv::ProcessResources after = testenv::MeasureProcessResources();
     Print("at the end:", after);
-    std::printf("%ld cycles%s in %.1f s\n", options.cycles, options.decoders ? " with a video and an audio decoder each" : "",
+    std::printf("%ld cycles%s in %.1f s\n", options.cycles,
+                options.openCodecs ? " of the ten open codec libraries, a stream each"
+                : options.decoders ? " with a video and an audio decoder each" : "",
                 (GetTickCount() - started) / 1000.0);
 
     bool ok = true;

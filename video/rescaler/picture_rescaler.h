@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "common/nothrow_storage.h"
+#include "video/rescaler/in_place_order.h"
 #include "video/rescaler/rescale_table.h"
 
 class PictureRescaler {
@@ -31,8 +32,8 @@ public:
     // The step of a decoded picture: frame (frameBytes long) holds the picture at sourceWidth x
     // sourceHeight. On return its first (3 x destinationWidth x destinationHeight) / 2 bytes are
     // those that rescaling into spare and copying that many bytes back would leave: the
-    // destination picture's planes, and between and behind them (and in a plane whose source has
-    // no samples) spare's bytes. Where the sizes allow an order of rows in which no source row is
+    // destination picture's planes, and between and behind them spare's bytes; a plane whose
+    // source has no samples (the chroma of a source side of 1) is 128, black. Where the sizes allow an order of rows in which no source row is
     // overwritten before it is read, the picture is made within frame; otherwise through spare,
     // whose planes are then overwritten. Both buffers hold at least frameBytes, which covers both
     // pictures. Fails as RescalePicture does, or when frameBytes is too small; frame is then as
@@ -46,21 +47,23 @@ private:
                  Prepared* prepared);
     // Makes every plane of a prepared pair from source into destination (no overlap).
     void MakePlanes(Prepared& prepared, const uint8_t* source, uint8_t* destination);
+    // Makes every plane within frame in order, and takes the bytes no plane covers from spare.
+    void MakePlanesInPlace(Prepared& prepared, const InPlaceOrder& order, uint8_t* frame, const uint8_t* spare,
+                           size_t destinationBytes);
 
-    // The order RescaleInPlace found for the last size pair: it depends on the sizes alone.
+    // The order RescaleInPlace found for the last size pair (it depends on the sizes alone).
     struct OrderMemo {
         uint32_t sizes[4];
         bool valid;
-        bool possible;         // false: through spare
-        bool backward;         // planes and rows from the end of the frame
-        uint32_t runsFrom[3];  // per plane: going backward, rows below are made one by one
+        InPlaceOrder order;
     };
-    OrderMemo order_{};
+    OrderMemo orderMemo_{};
 
-    ByteBuffer slots_;      // resampled rows of the rows-first passes, and rows staged in place
-    ByteBuffer rowBuffer_;  // the blended row of the columns-first passes
-    RowTableStorage lumaRows_;  // horizontal positions of the last luma width pair
-    RowTableStorage chromaRows_;
-    LinePositions lumaColumns_;  // vertical positions of the last luma height pair
-    LinePositions chromaColumns_;
+    // The rows the planes stream through (plane_streamer.h): two slots of resampled rows (also
+    // rows staged in place), then the blended row of the columns-first passes.
+    ByteBuffer rows_;
+    RowTableStorage lumaRowTable_;  // the row table of the last luma width pair
+    RowTableStorage chromaRowTable_;
+    LinePositions lumaVerticalPositions_;  // source rows and weights of the last luma height pair
+    LinePositions chromaVerticalPositions_;
 };

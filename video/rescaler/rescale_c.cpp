@@ -16,22 +16,30 @@ void ResampleRowTailC(uint8_t* destination, const uint8_t* source, const RowResa
 
 namespace {
 
-void BlendRowsC(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t fraction) {
-    for (uint32_t x = 0; x < width; ++x) destination[x] = InterpolateSample(rowA[x], rowB[x], fraction);
-}
-
-void ResampleRowsTableC(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                        const RowResampleTable& table) {
-    for (uint32_t r = 0; r < rowCount; ++r) {
-        ResampleRowTailC(destination, source, table, 0);
-        destination += table.destinationLength;
-        source += sourcePitch;
+void BlendRowsC(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* rowA = SourceRow(strip, position[r]);
+        const uint32_t f = fraction[r];
+        if (f == 0) {
+            std::memcpy(destination, rowA, width);
+            continue;
+        }
+        const uint8_t* rowB = rowA + strip.sourcePitch;
+        for (uint32_t x = 0; x < width; ++x) destination[x] = InterpolateSample(rowA[x], rowB[x], f);
     }
 }
 
-void DoubleRowsC(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                 uint32_t sourceLength) {
-    for (uint32_t r = 0; r < rowCount; ++r) {
+void ResampleRowsTableC(const RowStrip& strip, const RowResampleTable& table) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        ResampleRowTailC(DestinationRow(strip, r), SourceRow(strip, r), table, 0);
+    }
+}
+
+void DoubleRowsC(const RowStrip& strip, uint32_t sourceLength) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* source = SourceRow(strip, r);
         // Odd outputs sit halfway (f = 0x8000), where the kernel gives the average rounded down.
         for (uint32_t k = 0; k + 1 < sourceLength; ++k) {
             destination[2 * k] = source[k];
@@ -39,18 +47,15 @@ void DoubleRowsC(uint8_t* destination, const uint8_t* source, size_t sourcePitch
         }
         destination[2 * sourceLength - 2] = source[sourceLength - 1];
         destination[2 * sourceLength - 1] = source[sourceLength - 1];
-        destination += 2 * sourceLength;
-        source += sourcePitch;
     }
 }
 
-void HalveRowsC(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                uint32_t destinationLength) {
-    for (uint32_t r = 0; r < rowCount; ++r) {
+void HalveRowsC(const RowStrip& strip, uint32_t destinationLength) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* source = SourceRow(strip, r);
         for (uint32_t i = 0; i + 1 < destinationLength; ++i) destination[i] = source[2 * i];
         destination[destinationLength - 1] = source[2 * destinationLength - 1];
-        destination += destinationLength;
-        source += sourcePitch;
     }
 }
 

@@ -1,5 +1,5 @@
-// Chooses the kernel table on first use; until then, and on machines without SIMD, the C kernels
-// run. The choice lives in atomics rather than function-local statics: detecting the processor
+// Chooses the kernel level on first use and fills the table for it: the C kernels, then each
+// level up to the chosen one over them. The choice lives in atomics rather than function-local statics: detecting the processor
 // twice is harmless, and the shipped DLL takes no part of the C++ runtime's guard machinery.
 #include <atomic>
 
@@ -12,19 +12,16 @@ constexpr int kNotChosen = -1;
 std::atomic<int> supportedLevel{kNotChosen};
 std::atomic<int> activeLevel{kNotChosen};
 
-const RescaleKernels& KernelsFor(RescaleLevel level) {
-    switch (level) {
+RescaleKernels KernelsFor(RescaleLevel level) {
+    RescaleKernels kernels = kRescaleKernelsC;
 #if defined(RMVB_RESCALE_X86)
-    case RescaleLevel::Avx2:
-        return kRescaleKernelsAvx2;
-    case RescaleLevel::Ssse3:
-        return kRescaleKernelsSsse3;
-    case RescaleLevel::Sse2:
-        return kRescaleKernelsSse2;
+    if (level >= RescaleLevel::Sse2) UpgradeRescaleKernelsSse2(&kernels);
+    if (level >= RescaleLevel::Ssse3) UpgradeRescaleKernelsSsse3(&kernels);
+    if (level >= RescaleLevel::Avx2) UpgradeRescaleKernelsAvx2(&kernels);
+#else
+    (void)level;
 #endif
-    default:
-        return kRescaleKernelsC;
-    }
+    return kernels;
 }
 
 RescaleLevel DetectLevel() {
@@ -57,7 +54,7 @@ RescaleLevel SupportedRescaleLevel() {
     return static_cast<RescaleLevel>(level);
 }
 
-const RescaleKernels& ActiveRescaleKernels() { return KernelsFor(ActiveLevel()); }
+RescaleKernels ActiveRescaleKernels() { return KernelsFor(ActiveLevel()); }
 
 RescaleLevel SetRescaleLevel(RescaleLevel requested) {
     const RescaleLevel supported = SupportedRescaleLevel();

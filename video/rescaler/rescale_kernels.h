@@ -1,9 +1,11 @@
-// Row kernels of the rescaler, one table of function pointers per instruction set, chosen once.
-// The SIMD files (x86/) include only this header and rescale_math.h, whose functions have
-// internal linkage: any inline function with external linkage that they shared with the rest of
-// the code could be emitted with AVX2 instructions and picked by the linker for every caller.
-// Their tails and short rows call the C kernels (kRescaleKernelsC, ResampleRowTailC), which are
-// compiled for the baseline only.
+// Row kernels of the rescaler: one table of function pointers, filled level by level. It starts
+// with the C kernels, and each instruction set the processor has (SSE2, then SSSE3, then AVX2)
+// overwrites the entries it has kernels for. The SIMD files (x86/) share only this header and
+// the x86/ helpers, whose functions have internal linkage or are out of line: an inline
+// function with external linkage that they shared with the rest of the code could be emitted
+// with AVX2 instructions and picked by the linker for every caller. SSE2 tails and short rows
+// call the C kernels (kRescaleKernelsC, ResampleRowTailC), compiled for the baseline only;
+// AVX2 short rows and SSSE3 rows without blocks call the SSE2 kernels (x86/rescale_sse2.h).
 #pragma once
 
 #include <cstddef>
@@ -40,7 +42,7 @@ struct RowResampleTable {
     uint32_t sourceLength;       // at least 1
     uint32_t destinationLength;  // at least 1, differs from sourceLength
     const uint16_t* position;    // p of each output; the last output has sourceLength - 1
-    const uint16_t* fraction;    // f of each output; the last output has 0
+    const uint16_t* fraction;    // f of each output; 0 where p is the last sample
     uint32_t pairCount;          // leading outputs, not the last, whose p + 1 lies inside the row
     const ShuffleBlock* blocks;  // none when the source row is shorter than its window
     uint32_t blockCount;
@@ -51,21 +53,39 @@ struct RowResampleTable {
     uint32_t halfFractions;
 };
 
-// Each destination row of a vertical pass as a blend of two source rows, or a copy. fraction is
-// 1 to 0xFFFF; rowB may equal rowA. The destination does not overlap either source row.
-using BlendRowsFn = void (*)(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
-                             uint32_t fraction);
-// The row kernels make rowCount destination rows stored without gaps; source row r starts at
-// source + r * sourcePitch (the source rows a destination row takes as they stand may skip rows).
-// rowCount rows through a table.
-using ResampleRowsTableFn = void (*)(uint8_t* destination, const uint8_t* source, size_t sourcePitch,
-                                     uint32_t rowCount, const RowResampleTable& table);
+// A strip of rows a kernel makes in one call: rowCount destination rows, row r at destination +
+// r * destinationPitch, from source rows at source + n * sourcePitch (which rows n, each kernel
+// says). The rows a call writes overlap none of the rows it reads.
+struct RowStrip {
+    uint8_t* destination;
+    ptrdiff_t destinationPitch;
+    const uint8_t* source;
+    ptrdiff_t sourcePitch;
+    uint32_t rowCount;
+};
+
+// Internal linkage, as everything the x86 files include (see the top of this file).
+static inline uint8_t* DestinationRow(const RowStrip& strip, uint32_t r) {
+    return strip.destination + static_cast<ptrdiff_t>(r) * strip.destinationPitch;
+}
+static inline const uint8_t* SourceRow(const RowStrip& strip, uint32_t n) {
+    return strip.source + static_cast<ptrdiff_t>(n) * strip.sourcePitch;
+}
+
+// Each destination row of a vertical pass as a blend of two source rows, or a copy: row r
+// blends source rows position[r] and position[r] + 1 with weight fraction[r] (1 to 0xFFFF), or
+// copies row position[r] where fraction[r] is 0 (and then reads nothing of the row after it).
+// width samples per row. The destination rows overlap no source row.
+using BlendRowsFn = void (*)(const RowStrip& strip, uint32_t width, const uint16_t* position,
+                             const uint16_t* fraction);
+// The row kernels resample source row r into destination row r (the source rows a strip takes
+// as they stand may skip rows: sourcePitch is then a multiple of the row's length).
+// Through a table.
+using ResampleRowsTableFn = void (*)(const RowStrip& strip, const RowResampleTable& table);
 // Exact 2x growth of rows of sourceLength samples (at least 1).
-using DoubleRowsFn = void (*)(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                              uint32_t sourceLength);
+using DoubleRowsFn = void (*)(const RowStrip& strip, uint32_t sourceLength);
 // Exact 2:1 shrink to rows of destinationLength samples (at least 1): every fraction is 0.
-using HalveRowsFn = void (*)(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                             uint32_t destinationLength);
+using HalveRowsFn = void (*)(const RowStrip& strip, uint32_t destinationLength);
 
 struct RescaleKernels {
     BlendRowsFn blendRows;
@@ -82,16 +102,14 @@ extern const RescaleKernels kRescaleKernelsC;
 void ResampleRowTailC(uint8_t* destination, const uint8_t* source, const RowResampleTable& table, uint32_t first);
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define RMVB_RESCALE_X86 1
-extern const RescaleKernels kRescaleKernelsSse2;
-extern const RescaleKernels kRescaleKernelsSsse3;
-extern const RescaleKernels kRescaleKernelsAvx2;
-// The SSSE3 table kernel, which the SSSE3 level pairs with the SSE2 kernels.
-void ResampleRowsTableSsse3(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                            const RowResampleTable& table);
+// Each level's entries over those of the levels below it.
+void UpgradeRescaleKernelsSse2(RescaleKernels* kernels);
+void UpgradeRescaleKernelsSsse3(RescaleKernels* kernels);
+void UpgradeRescaleKernelsAvx2(RescaleKernels* kernels);
 #endif
 
 // The kernels in use: the best level the processor and the OS support, chosen on first use.
-const RescaleKernels& ActiveRescaleKernels();
+RescaleKernels ActiveRescaleKernels();
 // The best level this machine can run.
 RescaleLevel SupportedRescaleLevel();
 // Test and benchmark hook: uses the requested level, or the supported one if that is lower.

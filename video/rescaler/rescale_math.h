@@ -1,11 +1,13 @@
 // The arithmetic every pass of the rescaler shares: the 16.16 step between output positions,
 // the blend of two neighbouring samples, and the walk over a line's output positions with its
-// rule that the last output is the last sample. The scalar reference, the row tables and the
-// vertical passes all take their positions and weights from here.
+// rule that the last output is the last sample. The scalar reference, the C kernels, the row
+// tables, the vertical positions and the in-place order all take their positions and weights
+// from here; the x86 kernels compute the same blend in their lanes (the derivation below).
 //
-// Everything here has internal linkage: the x86 kernel files are compiled for wider instruction
-// sets, and an inline function with external linkage that they shared could be emitted with
-// those instructions and picked by the linker for every caller.
+// Everything here has internal linkage, as in every header of the rescaler that a file compiled
+// for a wider instruction set could include: an inline function with external linkage shared
+// with such a file could be emitted with those instructions and picked by the linker for every
+// caller.
 #pragma once
 
 #include <cstdint>

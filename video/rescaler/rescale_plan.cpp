@@ -52,12 +52,6 @@ bool PlanRescale(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinati
         return false;
     }
     plan->passes = ChooseRescalePasses(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
-    plan->betweenFits = true;
-    if (plan->passes == RescalePasses::RowsThenColumns) {
-        plan->betweenFits = DescribePackedPicture(destinationWidth, sourceHeight, &plan->between);
-    } else if (plan->passes == RescalePasses::ColumnsThenRows) {
-        plan->betweenFits = DescribePackedPicture(sourceWidth, destinationHeight, &plan->between);
-    }
     for (int k = 0; k < 3; ++k) {
         plan->planeActive[k] = plan->from.planes[k].width != 0 && plan->from.planes[k].height != 0;
     }

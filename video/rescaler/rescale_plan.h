@@ -45,11 +45,6 @@ struct RescalePlan {
     RescalePasses passes;
     PictureGeometry from;     // the source picture
     PictureGeometry to;       // the destination picture
-    // The intermediate picture of two passes (packed), else all 0; the fast rescaler streams
-    // rows and needs no such picture, so a size whose intermediate picture would pass 32-bit
-    // offsets only sets betweenFits to false.
-    PictureGeometry between;
-    bool betweenFits;
     // A plane whose source has no samples is left alone by both passes, so that the second pass
     // never reads an intermediate plane that the first one did not write.
     bool planeActive[3];
@@ -58,3 +53,8 @@ struct RescalePlan {
 // False when a size is beyond the layout's limits (see DescribePicture).
 bool PlanRescale(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight,
                  RescalePlan* plan);
+
+// Plane k is made: its source has samples and its destination has room for some.
+inline bool PlaneIsMade(const RescalePlan& plan, int k) {
+    return plan.planeActive[k] && plan.to.planes[k].width != 0 && plan.to.planes[k].height != 0;
+}

@@ -72,13 +72,18 @@ void VerticalPass(const uint8_t* source, const PictureGeometry& from, uint8_t* d
 bool RescalePictureReference(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight,
                              uint8_t* destination, uint32_t destinationWidth, uint32_t destinationHeight) {
     RescalePlan plan{};
-    if (!PlanRescale(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &plan) || !plan.betweenFits) {
-        return false;
-    }
+    if (!PlanRescale(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &plan)) return false;
+    // The intermediate picture of two passes, packed: dW x sH rows first, sW x dH columns first.
+    PictureGeometry between{};
     std::vector<uint8_t> intermediate;
     if (plan.passes == RescalePasses::RowsThenColumns || plan.passes == RescalePasses::ColumnsThenRows) {
+        const bool rowsFirst = plan.passes == RescalePasses::RowsThenColumns;
+        if (!DescribePackedPicture(rowsFirst ? destinationWidth : sourceWidth,
+                                   rowsFirst ? sourceHeight : destinationHeight, &between)) {
+            return false;
+        }
         try {
-            intermediate.resize(size_t{plan.between.usedBytes} + 1);  // +1: never a null data() for size 0
+            intermediate.resize(size_t{between.usedBytes} + 1);  // +1: never a null data() for size 0
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -92,12 +97,12 @@ bool RescalePictureReference(const uint8_t* source, uint32_t sourceWidth, uint32
         VerticalPass(source, plan.from, destination, plan.to, plan.planeActive);
         break;
     case RescalePasses::RowsThenColumns:
-        HorizontalPass(source, plan.from, intermediate.data(), plan.between, plan.planeActive);
-        VerticalPass(intermediate.data(), plan.between, destination, plan.to, plan.planeActive);
+        HorizontalPass(source, plan.from, intermediate.data(), between, plan.planeActive);
+        VerticalPass(intermediate.data(), between, destination, plan.to, plan.planeActive);
         break;
     case RescalePasses::ColumnsThenRows:
-        VerticalPass(source, plan.from, intermediate.data(), plan.between, plan.planeActive);
-        HorizontalPass(intermediate.data(), plan.between, destination, plan.to, plan.planeActive);
+        VerticalPass(source, plan.from, intermediate.data(), between, plan.planeActive);
+        HorizontalPass(intermediate.data(), between, destination, plan.to, plan.planeActive);
         break;
     }
     return true;

@@ -9,9 +9,11 @@ bool LinePositions::Prepare(uint32_t sourceLength, uint32_t destinationLength) {
     sourceLength_ = 0;  // not valid until the new pair is complete
     destinationLength_ = 0;
     if (!position_.Resize(destinationLength) || !fraction_.Resize(destinationLength)) return false;
-    WalkLine(sourceLength, destinationLength, [this](uint32_t i, uint32_t p, uint32_t f) {
+    // On the last sample the missing neighbour is the sample itself, which any weight blends to
+    // the sample: the weight is kept at 0 there, so that no kernel reads past the line.
+    WalkLine(sourceLength, destinationLength, [&](uint32_t i, uint32_t p, uint32_t f) {
         position_[i] = static_cast<uint16_t>(p);
-        fraction_[i] = static_cast<uint16_t>(f);
+        fraction_[i] = static_cast<uint16_t>(p + 1 < sourceLength ? f : 0);
     });
     sourceLength_ = sourceLength;
     destinationLength_ = destinationLength;

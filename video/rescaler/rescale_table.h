@@ -7,15 +7,14 @@
 #include "common/nothrow_storage.h"
 #include "video/rescaler/rescale_kernels.h"
 
-// Source sample and fraction of every output of a line pair, from WalkLine.
+// Source sample and fraction of every output of a line pair, from WalkLine; a fraction is 0 on
+// the line's last sample.
 class LinePositions {
 public:
     // Describes the pair, rebuilding only when it changed; false when out of memory. Both
     // lengths are at least 1. Capacity kept from earlier pairs is reused.
     bool Prepare(uint32_t sourceLength, uint32_t destinationLength);
 
-    uint32_t SourceLength() const { return sourceLength_; }
-    uint32_t DestinationLength() const { return destinationLength_; }
     const uint16_t* Position() const { return position_.data(); }
     const uint16_t* Fraction() const { return fraction_.data(); }
 

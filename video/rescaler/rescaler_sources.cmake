@@ -1,7 +1,9 @@
 # The picture rescaler's sources, relative to video/rescaler/, for rmvb_core and for the native
 # benchmark build (bench/native), which compiles them with the host compiler.
 set(RMVB_RESCALER_SOURCES
+  in_place_order.cpp
   picture_rescaler.cpp
+  plane_streamer.cpp
   rescale_c.cpp
   rescale_dispatch.cpp
   rescale_plan.cpp

@@ -160,6 +160,8 @@ std::vector<SizeCase> SizeTable() {
         // around the vector widths (16 and 32 samples)
         {15, 15, 16, 16}, {16, 16, 15, 17}, {16, 16, 17, 15}, {31, 33, 32, 32}, {32, 32, 33, 31},
         {33, 9, 48, 9}, {48, 20, 31, 41}, {47, 47, 65, 63}, {17, 9, 33, 18},
+        // blends of rows one sample short of a vector, and heights alone changing
+        {15, 9, 15, 20}, {7, 5, 15, 11}, {31, 9, 31, 20}, {37, 40, 37, 30}, {37, 30, 37, 40},
         // exact 2x and 2:1, and their near misses
         {31, 7, 62, 14}, {32, 8, 64, 16}, {33, 33, 66, 66}, {64, 64, 128, 128}, {64, 32, 32, 16},
         {66, 66, 33, 33}, {65, 33, 32, 16}, {128, 64, 64, 32}, {31, 7, 63, 15},
@@ -215,7 +217,8 @@ TEST_P(FastPaths, MatchReferenceByteForByte) {
 
 // The decoder's step: the decoded picture at the start of a frame buffer just long enough for
 // both pictures, a spare buffer of the same length. The first 3 x dW x dH / 2 bytes must be the
-// reference picture's planes with spare's bytes between and behind them; the rest of the frame,
+// reference picture's planes with spare's bytes between and behind them (and 128 in a plane no
+// source sample defines, whether made in the frame or through spare); the rest of the frame,
 // spare's guards and the frame's guards keep their bytes. Pictures scaled in proportion (as a
 // stream's announced sizes are) must be made in the frame itself, leaving spare untouched.
 TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
@@ -224,6 +227,9 @@ TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
     const SizeCase proportional[] = {{176, 144, 352, 288}, {352, 288, 176, 144}, {640, 480, 1280, 720},
                                      {1280, 720, 1920, 1080}, {1920, 1080, 1280, 720}, {640, 480, 320, 240},
                                      {175, 99, 320, 240}, {320, 240, 175, 99}, {88, 72, 44, 36}};
+    // Sources with a side of 1 (no chroma samples): in the frame, and through spare.
+    const SizeCase sideOfOne[] = {{1, 30, 20, 5}, {100, 1, 30, 10}, {9, 1, 2, 40}};
+    cases.insert(cases.end(), std::begin(sideOfOne), std::end(sideOfOne));
     cases.insert(cases.end(), std::begin(proportional), std::end(proportional));
     for (size_t n = 0; n < cases.size(); ++n) {
         const SizeCase& c = cases[n];
@@ -237,6 +243,11 @@ TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
         const std::vector<uint8_t> spareBytes = NoiseBytes(frameBytes, c.dW * 17 + c.sH);
         std::vector<uint8_t> expected(spareBytes.begin(), spareBytes.begin() + pictureBytes);
         ASSERT_TRUE(RescalePictureReference(decoded.data(), c.sW, c.sH, expected.data(), c.dW, c.dH));
+        // A plane that no source sample defines (the chroma of a side of 1) is black, not spare's.
+        for (int k = 1; k < 3; ++k) {
+            if (from.planes[k].width != 0 && from.planes[k].height != 0) continue;
+            std::fill_n(expected.begin() + to.planes[k].offset, size_t{to.planes[k].width} * to.planes[k].height, 128);
+        }
 
         GuardedBuffer frame(frameBytes, 0x5C);
         GuardedBuffer spare(frameBytes, 0x5C);
@@ -256,22 +267,37 @@ TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
     EXPECT_TRUE(frame.GuardsHold(0));
 }
 
-// Every sample pair at a spread of fractions: the 16-bit lane arithmetic is exact.
+// Every sample pair at a spread of fractions: the 16-bit lane arithmetic is exact. The rows are
+// taken from a strip of rows by position: row 2n + 1 blends rows 2n and 2n + 1 of the source
+// (every pair), with its own weight; row 2n copies a row (weight 0) and reads nothing after it.
 TEST_P(FastPaths, BlendRowsMatchesTheKernelForEverySamplePair) {
-    std::vector<uint8_t> rowA(65536), rowB(65536), out(65536);
-    for (uint32_t i = 0; i < 65536; ++i) {
-        rowA[i] = static_cast<uint8_t>(i);
-        rowB[i] = static_cast<uint8_t>(i >> 8);
-    }
     std::vector<uint32_t> fractions = {1, 2, 255, 256, 0x7FFF, 0x8000, 0x8001, 0xFF00, 0xFFFE, 0xFFFF};
     const std::vector<uint8_t> noise = NoiseBytes(80, 5);
     for (size_t i = 0; i + 1 < noise.size(); i += 2) fractions.push_back(1 + (noise[i] << 8 | noise[i + 1]) % 0xFFFF);
-    const RescaleKernels& kernels = ActiveRescaleKernels();
-    for (const uint32_t f : fractions) {
-        kernels.blendRows(out.data(), rowA.data(), rowB.data(), 65536, f);
-        for (uint32_t i = 0; i < 65536; ++i) {
-            ASSERT_EQ(out[i], InterpolateSample(rowA[i], rowB[i], f)) << "a " << int{rowA[i]} << " b " << int{rowB[i]}
-                                                                       << " f " << f;
+    const uint32_t rowCount = static_cast<uint32_t>(2 * fractions.size());
+    const uint32_t width = 65536;
+    // Source rows 0 (every a) and 1 (every b); the copied rows take row 1, the last one, which
+    // lies flush against the guard.
+    GuardedBuffer source(2 * size_t{width}, 0x77);
+    for (uint32_t i = 0; i < width; ++i) {
+        source.data()[i] = static_cast<uint8_t>(i);
+        source.data()[width + i] = static_cast<uint8_t>(i >> 8);
+    }
+    std::vector<uint16_t> position(rowCount), fraction(rowCount);
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        position[r] = r % 2 == 0 ? 1 : 0;
+        fraction[r] = static_cast<uint16_t>(r % 2 == 0 ? 0 : fractions[r / 2]);
+    }
+    GuardedBuffer out(size_t{rowCount} * width, 0x33);
+    const RescaleKernels kernels = ActiveRescaleKernels();
+    kernels.blendRows({out.data(), width, source.data(), width, rowCount}, width, position.data(), fraction.data());
+    ASSERT_TRUE(out.GuardsHold(0x33));
+    for (uint32_t r = 0; r < rowCount; ++r) {
+        const uint8_t* row = out.data() + size_t{r} * width;
+        for (uint32_t i = 0; i < width; ++i) {
+            const uint8_t a = static_cast<uint8_t>(i), b = static_cast<uint8_t>(i >> 8);
+            const uint8_t expected = fraction[r] == 0 ? b : InterpolateSample(a, b, fraction[r]);
+            ASSERT_EQ(row[i], expected) << "row " << r << " a " << int{a} << " b " << int{b} << " f " << fraction[r];
         }
     }
 }

@@ -4,17 +4,16 @@
 // Internal linkage: the files that include this are compiled for different instruction sets.
 #pragma once
 
-#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/x86/rescale_sse2.h"
 
 template <template <bool, bool> class Rows>
-static inline void ResampleRowsThroughBlocks(uint8_t* destination, const uint8_t* source, size_t sourcePitch,
-                                             uint32_t rowCount, const RowResampleTable& table) {
-    using RowsFn = void (*)(uint8_t*, const uint8_t*, size_t, uint32_t, const RowResampleTable&);
+static inline void ResampleRowsThroughBlocks(const RowStrip& strip, const RowResampleTable& table) {
+    using RowsFn = void (*)(const RowStrip&, const RowResampleTable&);
     static const RowsFn kLoops[2][2] = {{Rows<false, false>::Run, Rows<false, true>::Run},
                                         {Rows<true, false>::Run, Rows<true, true>::Run}};
     if (table.blockCount == 0) {
-        kRescaleKernelsSse2.resampleRowsTable(destination, source, sourcePitch, rowCount, table);
+        ResampleRowsTableSse2(strip, table);
     } else {
-        kLoops[table.wideWindows][table.halfFractions](destination, source, sourcePitch, rowCount, table);
+        kLoops[table.wideWindows][table.halfFractions](strip, table);
     }
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "video/rescaler/x86/block_rows.h"
+#include "video/rescaler/x86/rescale_sse2.h"
 #include "video/rescaler/x86/vector_blocks.h"
 
 namespace {
@@ -44,23 +45,24 @@ inline __m256i Load2x128(const void* low, const void* high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(low)), Load128(high), 1);
 }
 
-void BlendRowsAvx2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
-                   uint32_t fraction) {
+void BlendRowsAvx2(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction) {
     if (width < 32) {
-        kRescaleKernelsSse2.blendRows(destination, rowA, rowB, width, fraction);
+        BlendRowsSse2(strip, width, position, fraction);
         return;
     }
-    if (fraction == 0x8000) {
-        ForEachBlock<32>(width,
-                         [&](size_t x) { Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x))); });
-        return;
-    }
-    TakeSmallerWeight(rowA, rowB, fraction);
-    const __m256i f = _mm256_set1_epi16(static_cast<short>(fraction));
     const __m256i signBit = _mm256_set1_epi16(static_cast<short>(0x8000));
-    ForEachBlock<32>(width, [&](size_t x) {
-        Store(destination + x, BlendBytes32(Load(rowA + x), Load(rowB + x), f, signBit));
-    });
+    ForEachBlendedRow(
+        strip, width, position, fraction,
+        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB) {
+            ForEachBlock<32>(width,
+                              [&](size_t x) { Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x))); });
+        },
+        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t f) {
+            const __m256i weight = _mm256_set1_epi16(static_cast<short>(f));
+            ForEachBlock<32>(width, [&](size_t x) {
+                Store(destination + x, BlendBytes32(Load(rowA + x), Load(rowB + x), weight, signBit));
+            });
+        });
 }
 
 // Two blocks, one per 128-bit lane: 16 outputs each (count valid). With only fractions 0 and
@@ -88,16 +90,16 @@ inline __m256i ResampleBlocks(const uint8_t* source, const ShuffleBlock& b0, con
 
 template <bool wide, bool half>
 struct BlockRows {
-    static void Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                    const RowResampleTable& table);
+    static void Run(const RowStrip& strip, const RowResampleTable& table);
 };
 
 template <bool wide, bool half>
-void BlockRows<wide, half>::Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                                const RowResampleTable& table) {
+void BlockRows<wide, half>::Run(const RowStrip& strip, const RowResampleTable& table) {
     const ShuffleBlock* blocks = table.blocks;
     const uint32_t full = table.fullStoreBlockCount;
-    for (uint32_t r = 0; r < rowCount; ++r) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* source = SourceRow(strip, r);
         uint32_t k = 0;
         // Stores go in output order; each covers what the previous one wrote past its count.
         for (; k + 2 <= full; k += 2) {
@@ -119,24 +121,22 @@ void BlockRows<wide, half>::Run(uint8_t* destination, const uint8_t* source, siz
                 std::memcpy(destination + blocks[k].outputStart, staged, blocks[k].count);
             }
         }
-        destination += table.destinationLength;
-        source += sourcePitch;
     }
 }
 
-void ResampleRowsTableAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                           const RowResampleTable& table) {
-    ResampleRowsThroughBlocks<BlockRows>(destination, source, sourcePitch, rowCount, table);
+void ResampleRowsTableAvx2(const RowStrip& strip, const RowResampleTable& table) {
+    ResampleRowsThroughBlocks<BlockRows>(strip, table);
 }
 
-void DoubleRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                    uint32_t sourceLength) {
+void DoubleRowsAvx2(const RowStrip& strip, uint32_t sourceLength) {
     const uint32_t s = sourceLength;
     if (s < 33) {
-        kRescaleKernelsSse2.doubleRows(destination, source, sourcePitch, rowCount, sourceLength);
+        DoubleRowsSse2(strip, sourceLength);
         return;
     }
-    for (uint32_t r = 0; r < rowCount; ++r) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* source = SourceRow(strip, r);
         // Blocks of 32 pairs: samples k .. k + 32 give outputs 2k .. 2k + 63.
         ForEachBlock<32>(s - 1, [&](size_t k) {
             const __m256i a = Load(source + k);
@@ -148,20 +148,19 @@ void DoubleRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePi
         });
         destination[2 * s - 2] = source[s - 1];
         destination[2 * s - 1] = source[s - 1];
-        destination += 2 * s;
-        source += sourcePitch;
     }
 }
 
-void HalveRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                   uint32_t destinationLength) {
+void HalveRowsAvx2(const RowStrip& strip, uint32_t destinationLength) {
     const uint32_t d = destinationLength;
     if (d < 32) {
-        kRescaleKernelsSse2.halveRows(destination, source, sourcePitch, rowCount, destinationLength);
+        HalveRowsSse2(strip, destinationLength);
         return;
     }
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
-    for (uint32_t r = 0; r < rowCount; ++r) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* source = SourceRow(strip, r);
         ForEachBlock<32>(d, [&](size_t i) {
             const __m256i even0 = _mm256_and_si256(Load(source + 2 * i), lowBytes);
             const __m256i even1 = _mm256_and_si256(Load(source + 2 * i + 32), lowBytes);
@@ -169,13 +168,12 @@ void HalveRowsAvx2(uint8_t* destination, const uint8_t* source, size_t sourcePit
             Store(destination + i, _mm256_permute4x64_epi64(_mm256_packus_epi16(even0, even1), 0xD8));
         });
         destination[d - 1] = source[2 * d - 1];  // the last output is the last source sample
-        destination += d;
-        source += sourcePitch;
     }
 }
-
 }  // namespace
 
-const RescaleKernels kRescaleKernelsAvx2 = {BlendRowsAvx2, ResampleRowsTableAvx2, DoubleRowsAvx2, HalveRowsAvx2};
+void UpgradeRescaleKernelsAvx2(RescaleKernels* kernels) {
+    *kernels = {BlendRowsAvx2, ResampleRowsTableAvx2, DoubleRowsAvx2, HalveRowsAvx2};
+}
 
 #endif  // RMVB_RESCALE_X86

@@ -4,7 +4,7 @@
 // Row blends, with one weight per row, take the two-multiply form derived in rescale_math.h
 // (BlendLanes8). Rows too short for a vector, and the outputs a vector loop leaves, go to the C
 // kernels.
-#include "video/rescaler/rescale_kernels.h"
+#include "video/rescaler/x86/rescale_sse2.h"
 
 #if defined(RMVB_RESCALE_X86)
 
@@ -33,24 +33,29 @@ inline __m128i BlendBytes16(__m128i a, __m128i b, __m128i f, __m128i signBit) {
     return _mm_packus_epi16(low, high);
 }
 
-void BlendRowsSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
-                   uint32_t fraction) {
+}  // namespace
+
+void BlendRowsSse2(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction) {
     if (width < 16) {
-        kRescaleKernelsC.blendRows(destination, rowA, rowB, width, fraction);
+        kRescaleKernelsC.blendRows(strip, width, position, fraction);
         return;
     }
-    if (fraction == 0x8000) {
-        ForEachBlock<16>(width,
-                         [&](size_t x) { Store(destination + x, AverageDown16(Load(rowA + x), Load(rowB + x))); });
-        return;
-    }
-    TakeSmallerWeight(rowA, rowB, fraction);
-    const __m128i f = _mm_set1_epi16(static_cast<short>(fraction));
     const __m128i signBit = _mm_set1_epi16(static_cast<short>(0x8000));
-    ForEachBlock<16>(width, [&](size_t x) {
-        Store(destination + x, BlendBytes16(Load(rowA + x), Load(rowB + x), f, signBit));
-    });
+    ForEachBlendedRow(
+        strip, width, position, fraction,
+        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB) {
+            ForEachBlock<16>(width,
+                              [&](size_t x) { Store(destination + x, AverageDown16(Load(rowA + x), Load(rowB + x))); });
+        },
+        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t f) {
+            const __m128i weight = _mm_set1_epi16(static_cast<short>(f));
+            ForEachBlock<16>(width, [&](size_t x) {
+                Store(destination + x, BlendBytes16(Load(rowA + x), Load(rowB + x), weight, signBit));
+            });
+        });
 }
+
+namespace {
 
 inline int LoadPair(const uint8_t* p) {
     uint16_t v;
@@ -58,13 +63,16 @@ inline int LoadPair(const uint8_t* p) {
     return v;
 }
 
-void ResampleRowsTableSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                           const RowResampleTable& table) {
+}  // namespace
+
+void ResampleRowsTableSse2(const RowStrip& strip, const RowResampleTable& table) {
     const uint16_t* position = table.position;
     const uint16_t* fraction = table.fraction;
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const __m128i ones = _mm_set1_epi16(-1);
-    for (uint32_t r = 0; r < rowCount; ++r) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* source = SourceRow(strip, r);
         uint32_t i = 0;
         // Outputs whose two neighbours lie inside the row: one 16-bit load gathers both.
         for (; i + 8 <= table.pairCount; i += 8) {
@@ -82,19 +90,18 @@ void ResampleRowsTableSse2(uint8_t* destination, const uint8_t* source, size_t s
             _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + i), _mm_packus_epi16(out, out));
         }
         ResampleRowTailC(destination, source, table, i);
-        destination += table.destinationLength;
-        source += sourcePitch;
     }
 }
 
-void DoubleRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                    uint32_t sourceLength) {
+void DoubleRowsSse2(const RowStrip& strip, uint32_t sourceLength) {
     const uint32_t s = sourceLength;
     if (s < 17) {
-        kRescaleKernelsC.doubleRows(destination, source, sourcePitch, rowCount, sourceLength);
+        kRescaleKernelsC.doubleRows(strip, sourceLength);
         return;
     }
-    for (uint32_t r = 0; r < rowCount; ++r) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* source = SourceRow(strip, r);
         // Blocks of 16 pairs: samples k .. k + 16 give outputs 2k .. 2k + 31.
         ForEachBlock<16>(s - 1, [&](size_t k) {
             const __m128i a = Load(source + k);
@@ -104,20 +111,19 @@ void DoubleRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePi
         });
         destination[2 * s - 2] = source[s - 1];
         destination[2 * s - 1] = source[s - 1];
-        destination += 2 * s;
-        source += sourcePitch;
     }
 }
 
-void HalveRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                   uint32_t destinationLength) {
+void HalveRowsSse2(const RowStrip& strip, uint32_t destinationLength) {
     const uint32_t d = destinationLength;
     if (d < 16) {
-        kRescaleKernelsC.halveRows(destination, source, sourcePitch, rowCount, destinationLength);
+        kRescaleKernelsC.halveRows(strip, destinationLength);
         return;
     }
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    for (uint32_t r = 0; r < rowCount; ++r) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* source = SourceRow(strip, r);
         const auto half16 = [&](size_t i) {
             const __m128i even0 = _mm_and_si128(Load(source + 2 * i), lowBytes);
             const __m128i even1 = _mm_and_si128(Load(source + 2 * i + 16), lowBytes);
@@ -135,16 +141,11 @@ void HalveRowsSse2(uint8_t* destination, const uint8_t* source, size_t sourcePit
             ForEachBlock<16>(d, half16);
         }
         destination[d - 1] = source[2 * d - 1];  // the last output is the last source sample
-        destination += d;
-        source += sourcePitch;
     }
 }
 
-}  // namespace
-
-const RescaleKernels kRescaleKernelsSse2 = {BlendRowsSse2, ResampleRowsTableSse2, DoubleRowsSse2, HalveRowsSse2};
-// The SSSE3 level keeps these blends, doubling and halving, and gathers table rows with byte
-// shuffles (rescale_ssse3.cpp).
-const RescaleKernels kRescaleKernelsSsse3 = {BlendRowsSse2, ResampleRowsTableSsse3, DoubleRowsSse2, HalveRowsSse2};
+void UpgradeRescaleKernelsSse2(RescaleKernels* kernels) {
+    *kernels = {BlendRowsSse2, ResampleRowsTableSse2, DoubleRowsSse2, HalveRowsSse2};
+}
 
 #endif  // RMVB_RESCALE_X86

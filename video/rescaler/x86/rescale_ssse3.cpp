@@ -2,7 +2,7 @@
 // processor supports it: each block of up to 16 outputs is gathered from a 16- or 32-byte window
 // of the source row with byte shuffles (the blocks the row tables build, as the AVX2 kernel uses
 // them two at a time) and blended with the two-multiply form of rescale_math.h. The other
-// kernels of the SSSE3 level are the SSE2 ones (kRescaleKernelsSsse3, rescale_sse2.cpp).
+// kernels of the SSSE3 level are the SSE2 ones, which it leaves in the table.
 #include "video/rescaler/rescale_kernels.h"
 
 #if defined(RMVB_RESCALE_X86)
@@ -42,16 +42,16 @@ inline __m128i ResampleBlock(const uint8_t* source, const ShuffleBlock& block) {
 
 template <bool wide, bool half>
 struct BlockRows {
-    static void Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                    const RowResampleTable& table);
+    static void Run(const RowStrip& strip, const RowResampleTable& table);
 };
 
 template <bool wide, bool half>
-void BlockRows<wide, half>::Run(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                                const RowResampleTable& table) {
+void BlockRows<wide, half>::Run(const RowStrip& strip, const RowResampleTable& table) {
     const ShuffleBlock* blocks = table.blocks;
     const uint32_t full = table.fullStoreBlockCount;
-    for (uint32_t r = 0; r < rowCount; ++r) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* source = SourceRow(strip, r);
         // Stores go in output order; each covers what the previous one wrote past its count.
         uint32_t k = 0;
         for (; k < full; ++k) Store(destination + blocks[k].outputStart, ResampleBlock<wide, half>(source, blocks[k]));
@@ -61,16 +61,15 @@ void BlockRows<wide, half>::Run(uint8_t* destination, const uint8_t* source, siz
             _mm_store_si128(reinterpret_cast<__m128i*>(staged), ResampleBlock<wide, half>(source, blocks[k]));
             std::memcpy(destination + blocks[k].outputStart, staged, blocks[k].count);
         }
-        destination += table.destinationLength;
-        source += sourcePitch;
     }
+}
+
+void ResampleRowsTableSsse3(const RowStrip& strip, const RowResampleTable& table) {
+    ResampleRowsThroughBlocks<BlockRows>(strip, table);
 }
 
 }  // namespace
 
-void ResampleRowsTableSsse3(uint8_t* destination, const uint8_t* source, size_t sourcePitch, uint32_t rowCount,
-                            const RowResampleTable& table) {
-    ResampleRowsThroughBlocks<BlockRows>(destination, source, sourcePitch, rowCount, table);
-}
+void UpgradeRescaleKernelsSsse3(RescaleKernels* kernels) { kernels->resampleRowsTable = ResampleRowsTableSsse3; }
 
 #endif  // RMVB_RESCALE_X86

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
+
+#include "video/rescaler/rescale_kernels.h"
 
 template <size_t step, typename Body>
 static inline void ForEachBlock(size_t count, Body&& body) {
@@ -21,5 +24,29 @@ static inline void TakeSmallerWeight(const uint8_t*& rowA, const uint8_t*& rowB,
     if (fraction > 0x7FFF) {
         std::swap(rowA, rowB);
         fraction = 0xFFFF - fraction;
+    }
+}
+
+// The rows of a blend strip (BlendRowsFn): a weight of 0 copies the row, 0x8000 takes
+// average(destination, rowA, rowB) and any other weight blend(destination, rowA, rowB, f) with
+// f at most 0x7FFF.
+template <typename Average, typename Blend>
+static inline void ForEachBlendedRow(const RowStrip& strip, uint32_t width, const uint16_t* position,
+                                     const uint16_t* fraction, Average&& average, Blend&& blend) {
+    for (uint32_t r = 0; r < strip.rowCount; ++r) {
+        uint8_t* destination = DestinationRow(strip, r);
+        const uint8_t* rowA = SourceRow(strip, position[r]);
+        uint32_t f = fraction[r];
+        if (f == 0) {
+            std::memcpy(destination, rowA, width);
+            continue;
+        }
+        const uint8_t* rowB = rowA + strip.sourcePitch;
+        if (f == 0x8000) {
+            average(destination, rowA, rowB);
+            continue;
+        }
+        TakeSmallerWeight(rowA, rowB, f);
+        blend(destination, rowA, rowB, f);
     }
 }

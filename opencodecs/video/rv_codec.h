@@ -1,0 +1,39 @@
+// One RealVideo stream decoded by libavcodec behind the video codec API: the stream is set up
+// from the init record and the size list, and the decoder is opened on the first Transform,
+// when both have arrived.
+#pragma once
+
+#include <cstdint>
+
+#include "opencodecs/common/av_handles.h"
+#include "opencodecs/common/padded_packet.h"
+#include "opencodecs/video/rv_stream_setup.h"
+#include "video/video_codec_api.h"
+
+namespace opencodecs {
+
+class RvCodec {
+public:
+    explicit RvCodec(const VideoInitRecord& record) : setup_(record) {}
+
+    bool Supported() const { return setup_.Decoder() != AV_CODEC_ID_NONE && setup_.LargestPicturePixels() != 0; }
+
+    // The size list (message 36); other messages are not known here.
+    int32_t CustomMessage(const void* message);
+    // The flush message (20): the pictures the decoder holds are dropped.
+    int32_t HiveMessage(const void* message);
+    int32_t Transform(const uint8_t* payload, uint8_t* picture, const TransformInput& input, TransformOutput& output);
+
+private:
+    int32_t OpenOnce();
+    int32_t ReceivePicture(uint8_t* picture, uint32_t inputTime, TransformOutput& output);
+
+    RvStreamSetup setup_;
+    CodecContext context_;
+    Frame frame_;
+    Packet packet_;
+    PaddedPacket bytes_;
+    bool openFailed_ = false;
+};
+
+}  // namespace opencodecs

@@ -1,0 +1,12 @@
+// The SSE2 kernels that the SSSE3 and AVX2 levels call for rows their own kernels do not take
+// (short rows, rows too short for a shuffle window).
+#pragma once
+
+#include "video/rescaler/rescale_kernels.h"
+
+#if defined(RMVB_RESCALE_X86)
+void BlendRowsSse2(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction);
+void ResampleRowsTableSse2(const RowStrip& strip, const RowResampleTable& table);
+void DoubleRowsSse2(const RowStrip& strip, uint32_t sourceLength);
+void HalveRowsSse2(const RowStrip& strip, uint32_t destinationLength);
+#endif

@@ -76,3 +76,4 @@ done | sort | awk -v passes="$passes" '
         printf "32-bit within 1.2x of native (in clock cycles): %d of %d case/method pairs\n", checked - missed, checked
     }'
 bash "$root/tools/bench_reader.sh"
+bash "$root/tools/bench_codecs.sh"

@@ -8,6 +8,7 @@ opts=(--enable-cross-compile --cross-prefix=i686-w64-mingw32- --arch=x86 --targe
       --disable-programs --disable-doc --disable-network
       --disable-avformat --disable-avfilter --disable-avdevice --disable-swscale
       --disable-swresample --disable-postproc
-      --disable-w32threads --disable-pthreads --enable-x86asm --x86asmexe=nasm --disable-debug)
+      --disable-w32threads --disable-pthreads --enable-x86asm --x86asmexe=nasm --disable-debug
+      --extra-cflags=-msse2 --extra-cflags=-mfpmath=sse)
 for d in "${decoders[@]}"; do opts+=("--enable-decoder=$d"); done
 echo "${opts[*]}"

@@ -103,7 +103,18 @@ void AudioSink::Take(const void* output) {
     // A block that starts later than the sound so far ends leaves a gap: silence, when it is more
     // than half the block (times carry milliseconds, blocks do not end on them).
     const uint64_t slot = TimelineSlot(block.time, summary_.timelineStart, summary_.sampleRate);
-    if (frames > 0 && slot > summary_.audioSampleFrames + frames / 2) {
+    // A gap of more than kLongestGapSeconds is a damaged time, not a pause: it is not filled
+    // (one flipped bit of a packet time would otherwise ask for days of silence), the block
+    // follows the sound before it, and the file counts as damaged.
+    const uint64_t longest = uint64_t(kLongestGapSeconds) * uint64_t(summary_.sampleRate > 0 ? summary_.sampleRate : 0);
+    if (frames > 0 && slot > summary_.audioSampleFrames + longest) {
+        if (summary_.audioTimeJumps++ == 0 && messages_ != nullptr) {
+            std::fprintf(messages_,
+                         "rmhost: the audio block at %.3f s lies more than %d s after the sound before it: a damaged "
+                         "time, no silence inserted\n",
+                         block.time / 1e7, kLongestGapSeconds);
+        }
+    } else if (frames > 0 && slot > summary_.audioSampleFrames + frames / 2) {
         const uint64_t gap = slot - summary_.audioSampleFrames;
         if (wav_) wav_->WriteSilence(gap * uint64_t(frameBytes));
         summary_.silenceSampleFrames += gap;

@@ -3,6 +3,8 @@
 // (default 30), the tone as long. --pack puts up to N whole frames in one packet (each with its
 // own time), --piece splits frames larger than BYTES into fragments (default 6000), --lose
 // leaves out every N-th video packet, as a lossy transfer would. OUT.rm "-" is standard output.
+// rmwrite OUT.rm --kind KIND: instead, a file of one stream of a real codec's kind (rv30, rv40,
+// cook, atrc, sipr, 28_8) with the headers real files carry and payloads its decoder accepts.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,18 +19,21 @@
 #include <io.h>
 #endif
 
+#include "tools/rmwrite/kind_file.h"
 #include "tools/rmwrite/sample_file.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: rmwrite OUT.rm [--frames N] [--pack N] [--piece BYTES] [--lose N]\n"
+    "       rmwrite OUT.rm --kind rv30|rv40|cook|atrc|sipr|28_8\n"
     "       rmwrite --help | --version\n"
     "Writes the sample RealMedia file the demo decodes (sample formats of this project, not the codec\n"
     "vendor's): N pictures at 10 per second (--frames, 1 to 100000, default 30) and a tone as long.\n"
     "--pack N puts up to N whole frames in one packet (1 to 255), --piece BYTES splits larger frames\n"
     "into fragments (64 to 60000, default 6000), --lose N leaves out every N-th video packet (2 to\n"
-    "100000: a lossy file). OUT.rm - writes the file to standard output.\n";
+    "100000: a lossy file). OUT.rm - writes the file to standard output. --kind KIND writes instead one\n"
+    "stream of a real codec's kind, with the headers real files carry and payloads its decoder accepts.\n";
 
 struct UsageError {
     std::string message;
@@ -64,6 +69,7 @@ bool WriteOut(const char* out, const std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
     rmwrite::SampleFileOptions options;
     const char* out = nullptr;
+    const char* kind = nullptr;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -74,6 +80,11 @@ int main(int argc, char** argv) {
             if (arg == "--version") {
                 std::printf("rmwrite %s\n", RMVB_VERSION);
                 return 0;
+            }
+            if (arg == "--kind") {
+                if (i + 1 >= argc) throw UsageError{"--kind needs a value"};
+                kind = argv[++i];
+                continue;
             }
             const bool takesNumber = arg == "--frames" || arg == "--pack" || arg == "--piece" || arg == "--lose";
             if (takesNumber && i + 1 >= argc) throw UsageError{arg + " needs a value"};
@@ -93,7 +104,8 @@ int main(int argc, char** argv) {
     }
     try {
         rmwrite::SampleFileFacts facts;
-        const std::vector<uint8_t> bytes = rmwrite::MakeSampleFile(options, &facts);
+        const std::vector<uint8_t> bytes =
+            kind != nullptr ? rmwrite::MakeKindFile(kind) : rmwrite::MakeSampleFile(options, &facts);
         errno = 0;
         if (!WriteOut(out, bytes)) {
             const int cause = errno != 0 ? errno : EIO;
@@ -102,6 +114,10 @@ int main(int argc, char** argv) {
         }
         // With the file on standard output, the report goes to standard error.
         std::FILE* report = std::strcmp(out, "-") == 0 ? stderr : stdout;
+        if (kind != nullptr) {
+            std::fprintf(report, "rmwrite: %s: %zu bytes, one %s stream\n", out, bytes.size(), kind);
+            return 0;
+        }
         std::fprintf(report, "rmwrite: %s: %zu bytes, %zu video frames in %u packets, %u audio super-blocks in %u packets\n",
                      out, bytes.size(), facts.frameWidths.size(), facts.videoPackets, facts.superBlocks, facts.audioPackets);
         if (facts.videoPacketsLost > 0) std::fprintf(report, "rmwrite: %u video packets left out\n", facts.videoPacketsLost);

@@ -5,21 +5,13 @@
 #include <stdexcept>
 
 #include "tools/rmwrite/rm_writer.h"
+#include "tools/rmwrite/stream_header_bytes.h"
+#include "tools/rmwrite/video_pieces.h"
 #include "tools/samples/sample_formats.h"
 #include "tools/samples/sample_pattern.h"
 
 namespace rmwrite {
 namespace {
-
-void PutVariableLength(std::vector<uint8_t>& out, uint32_t value) {
-    if (value < 0x4000) {
-        PutBig16(out, uint16_t(0x4000 | value));
-    } else {
-        if (value >= (1u << 30)) throw std::length_error("a video frame is too large");
-        PutBig16(out, uint16_t(value >> 16));
-        PutBig16(out, uint16_t(value));
-    }
-}
 
 std::vector<uint8_t> EncodePicture(uint32_t width, uint32_t height, uint32_t index, uint32_t count, bool runs) {
     const std::vector<uint8_t> planes = samples::TestPattern(width, height, index, count);
@@ -35,49 +27,6 @@ std::vector<uint8_t> EncodePicture(uint32_t width, uint32_t height, uint32_t ind
         out.insert(out.end(), planes.begin(), planes.end());
     }
     return out;
-}
-
-// A whole frame as a piece: type 1 runs to the end of its packet, type 3 carries its length
-// and its own time so that more pieces may follow.
-void PutWholePiece(std::vector<uint8_t>& payload, const std::vector<uint8_t>& frame, uint8_t sequence, bool alone,
-                   uint32_t timeMs) {
-    if (alone) {
-        payload.insert(payload.end(), {0x40, sequence});
-    } else {
-        payload.push_back(0xC0);
-        PutVariableLength(payload, uint32_t(frame.size()));
-        PutVariableLength(payload, timeMs);
-        payload.push_back(sequence);
-    }
-    payload.insert(payload.end(), frame.begin(), frame.end());
-}
-
-// One frame as packets: whole (type 1, or type 3 for every other frame) when it fits in a
-// piece, else fragments (type 0, the last of type 2).
-void PacketizeFrame(const std::vector<uint8_t>& frame, uint32_t index, uint32_t timeMs, size_t maxPiece,
-                    std::vector<OutPacket>& out) {
-    const uint8_t sequence = uint8_t(index);
-    if (frame.size() <= maxPiece) {
-        OutPacket packet{0, timeMs, true, {}};
-        PutWholePiece(packet.payload, frame, sequence, index % 2 == 0, timeMs);
-        out.push_back(std::move(packet));
-        return;
-    }
-    const size_t pieces = (frame.size() + maxPiece - 1) / maxPiece;
-    if (pieces > 63) throw std::length_error("a video frame needs too many fragments");
-    for (size_t p = 0; p < pieces; ++p) {
-        const size_t offset = p * maxPiece;
-        const size_t length = std::min(maxPiece, frame.size() - offset);
-        const bool last = p + 1 == pieces;
-        OutPacket packet{0, timeMs, true, {}};
-        packet.payload.push_back(uint8_t((last ? 0x80 : 0x00) | pieces));
-        packet.payload.push_back(uint8_t(0x80 | (p + 1)));
-        PutVariableLength(packet.payload, uint32_t(frame.size()));
-        PutVariableLength(packet.payload, uint32_t(last ? length : offset));
-        packet.payload.push_back(sequence);
-        packet.payload.insert(packet.payload.end(), frame.begin() + offset, frame.begin() + offset + length);
-        out.push_back(std::move(packet));
-    }
 }
 
 // Whole frames packed several to a packet (type 3 pieces, each with its own time); a frame too
@@ -111,54 +60,23 @@ private:
 };
 
 std::vector<uint8_t> VideoHeader(const SampleFileOptions& o) {
-    std::vector<uint8_t> h;
-    PutBig32(h, 34);
-    PutBytes(h, "VIDORV40", 8);
-    PutBig16(h, uint16_t(o.width));
-    PutBig16(h, uint16_t(o.height));
-    PutBig16(h, 12);  // bit count
-    PutBig16(h, 0);
-    PutBig16(h, 0);
-    PutBig32(h, o.framesPerSecond << 16);
-    PutBig32(h, 0);           // sub-format
-    PutBig32(h, 0x40000000);  // version
-    return h;
+    VideoHeaderFields f;
+    f.width = uint16_t(o.width);
+    f.height = uint16_t(o.height);
+    f.framesPerSecond = o.framesPerSecond;
+    return VideoHeaderBytes(f);
 }
 
 std::vector<uint8_t> AudioHeader(const SampleFileOptions& o, uint32_t codedFrameSize, uint32_t subPacketSize) {
-    std::vector<uint8_t> h;
-    PutBytes(h, ".ra\xFD", 4);
-    PutBig16(h, 5);
-    PutBig16(h, 0);
-    PutBytes(h, ".ra5", 4);
-    PutBig32(h, 0);    // data size
-    PutBig16(h, 5);    // version again
-    PutBig32(h, 70);   // header size
-    PutBig16(h, 0);    // flavor
-    PutBig32(h, codedFrameSize);
-    PutBig32(h, 0);
-    PutBig32(h, 0);
-    PutBig32(h, 0);
-    PutBig16(h, o.rowsPerSuperBlock);
-    PutBig16(h, uint16_t(codedFrameSize));  // bytes per row
-    PutBig16(h, uint16_t(subPacketSize));
-    PutBig16(h, 0);
-    PutBig16(h, 0);
-    PutBig16(h, 0);
-    PutBig16(h, 0);
-    PutBig16(h, uint16_t(o.sampleRate));  // at 54
-    PutBig16(h, 0);
-    PutBig16(h, 16);  // sample size, at 58
-    PutBig16(h, o.channels);
-    PutBytes(h, "genrcook", 8);
-    h.push_back(1);
-    h.push_back(0);
-    h.push_back(0);
-    h.push_back(0);
-    const uint8_t codecData[8] = {'S', 'P', 'C', 'M', 1, 0, 0, 0};
-    PutBig32(h, sizeof codecData);  // at 74
-    h.insert(h.end(), codecData, codecData + sizeof codecData);
-    return h;
+    AudioHeaderFields f;
+    f.codedFrameSize = codedFrameSize;
+    f.subPacketH = o.rowsPerSuperBlock;
+    f.frameSize = uint16_t(codedFrameSize);  // bytes per row
+    f.subPacketSize = uint16_t(subPacketSize);
+    f.sampleRate = uint16_t(o.sampleRate);
+    f.channels = o.channels;
+    f.codecData = {'S', 'P', 'C', 'M', 1, 0, 0, 0};
+    return AudioHeaderBytes(f);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Writes the real-file fixtures with Debian's ffmpeg into OUT: short RealMedia files of the kinds
+# its muxer writes (RealVideo 1.0 and 2.0 at several sizes and bit rates, AC-3, AAC, RealAudio
+# 14.4), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
+# planar 4:2:0, no frame dropped or repeated) and NAME.pcm (16-bit little-endian, interleaved).
+# With the command that runs rmwrite, also rmwrite's files of the kinds ffmpeg cannot write
+# (kind_NAME.rm). Beside every file, what ffmpeg's demuxer makes of its stream (NAME.probe:
+# decoder, size, rate, channels, extradata in hex).
+# Usage: make_fixtures.sh OUT [RMWRITE COMMAND...]
+set -euo pipefail
+out="$1"
+shift
+mkdir -p "$out"
+ff() { ffmpeg -nostdin -hide_banner -loglevel fatal -y -threads 1 "$@"; }
+
+# NAME SIZE RATE CODEC BITRATE
+video() {
+    ff -f lavfi -i "testsrc=size=$2:rate=$3" -t 1 -c:v "$4" -b:v "$5" "$out/$1.rm"
+}
+# NAME CODEC SAMPLE_RATE CHANNELS [more encoder options]
+audio() {
+    local name="$1" codec="$2" rate="$3" channels="$4"
+    shift 4
+    ff -f lavfi -i "sine=frequency=440:sample_rate=$rate" -f lavfi -i "sine=frequency=660:sample_rate=$rate" \
+       -filter_complex "[0][1]amerge=inputs=2,pan=${channels}c|c0=c0$(for ((c = 1; c < channels; ++c)); do
+           printf '|c%d=0.%dc%d' "$c" "$((9 - c))" "$((c % 2))"; done)" \
+       -t 1 -c:a "$codec" -ar "$rate" -ac "$channels" "$@" "$out/$name.rm"
+}
+
+video rv10_176x144 176x144 15 rv10 64k
+video rv10_352x288 352x288 25 rv10 400k
+video rv20_176x144 176x144 15 rv20 100k
+video rv20_176x144_low 176x144 10 rv20 24k
+video rv20_320x240 320x240 25 rv20 300k
+video rv20_640x480 640x480 25 rv20 900k
+video rv20_720x480 720x480 30 rv20 2000k
+audio ac3_48k_stereo ac3 48000 2
+audio ac3_48k_5.1 ac3 48000 6
+audio ac3_32k_stereo ac3 32000 2
+audio ac3_32k_5.1 ac3 32000 6 -b:a 192k
+audio aac_44k_stereo aac 44100 2
+audio aac_48k_mono aac 48000 1 -b:a 64k
+audio ra144_8k real_144 8000 1
+
+# ffmpeg's writer records a coded frame size of 0 for 14.4; real files carry 20, in the stream
+# header's coded frame size (32 bits at 24) and bytes per row (16 bits at 42).
+header=$(LC_ALL=C grep -obUaP '\.ra\xfd' "$out/ra144_8k.rm" | head -1 | cut -d: -f1)
+[ -n "$header" ] || { echo "make_fixtures: no audio header in ra144_8k.rm" >&2; exit 1; }
+printf '\x00\x00\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 24)) conv=notrunc status=none
+printf '\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 42)) conv=notrunc status=none
+
+if [ $# -gt 0 ]; then
+    for kind in rv30 rv40 cook atrc sipr 28_8; do
+        "$@" "$out/kind_$kind.rm" --kind "$kind" >/dev/null
+    done
+fi
+
+for file in "$out"/*.rm; do
+    name="${file%.rm}"
+    ffprobe -v fatal -show_streams -show_data "$file" >"$name.streams"
+    {
+        grep -E '^(codec_name|width|height|sample_rate|channels)=' "$name.streams"
+        # extradata: the hex dump's middle columns, joined
+        printf 'extradata=%s\n' "$(sed -n '/^extradata=/,/^[a-z_]*=/p' "$name.streams" |
+            grep -E '^[0-9a-f]{8}:' | cut -c11-50 | tr -d ' \n')"
+    } >"$name.probe"
+    rm "$name.streams"
+    if ffprobe -v error -select_streams v -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
+        ff -i "$file" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p "$name.yuv"
+    fi
+    if ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
+        ff -i "$file" -map 0:a -f s16le "$name.pcm"
+    fi
+done

@@ -1,0 +1,84 @@
+// The files Debian's ffmpeg writes for these tests (make_fixtures.sh), with ffmpeg's own decode
+// of each beside it, and what a decode through the plug-in and the open codec libraries gives,
+// set against that reference picture for picture and sample for sample.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/rmhost/decode.h"
+
+namespace realfiles {
+
+struct RealFile {
+    const char* name;    // NAME.rm, with NAME.yuv and / or NAME.pcm beside it
+    bool video, audio;
+    bool floatAudio;     // the decoder works in floating point: the last rounding may differ by one
+    bool probed;         // written by rmwrite: NAME.probe holds what ffmpeg's demuxer reports
+    // Pictures the decoder still holds at the end, which the flush message has no buffer for
+    // (RealVideo 3.0 and 4.0 decoders keep one back).
+    uint32_t heldBack = 0;
+};
+
+inline constexpr RealFile kRealFiles[] = {
+    {"rv10_176x144", true, false, false, false},   {"rv10_352x288", true, false, false, false},
+    {"rv20_176x144", true, false, false, false},   {"rv20_176x144_low", true, false, false, false},
+    {"rv20_320x240", true, false, false, false},   {"rv20_640x480", true, false, false, false},
+    {"rv20_720x480", true, false, false, false},   {"ac3_48k_stereo", false, true, true, false},
+    {"ac3_48k_5.1", false, true, true, false},     {"ac3_32k_stereo", false, true, true, false},
+    {"ac3_32k_5.1", false, true, true, false},     {"aac_44k_stereo", false, true, true, false},
+    {"aac_48k_mono", false, true, true, false},    {"ra144_8k", false, true, false, false},
+    {"kind_rv30", true, false, false, true, 1},    {"kind_rv40", true, false, false, true, 1},
+    {"kind_cook", false, true, true, true},        {"kind_atrc", false, true, true, true},
+    {"kind_sipr", false, true, true, true},        {"kind_28_8", false, true, true, true},
+};
+
+// The file's name as a test name (letters, digits and underscores).
+std::string CaseName(const RealFile& file);
+
+// Where the fixtures and the open codec libraries are, seen from the test program's folder.
+std::filesystem::path FixturePath(const RealFile& file, const char* extension);
+std::filesystem::path OpenCodecsFolder();
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// A decode of `input` (a copy of `file`, intact or not) through rmhost's decode (the plug-in
+// beside the test program, the open codec libraries as its codec folder) into a Y4M and / or a
+// WAV file in `work`, for the streams the file has.
+struct Decoded {
+    rmhost::DecodeSummary summary;
+    bool refused = false;  // rmhost gave up on the file (its message in `message`)
+    std::string message;
+    std::vector<uint8_t> pictures;  // the Y4M's pictures back to back, frame markers removed
+    size_t pictureBytes = 0;        // one picture's bytes at the declared size
+    uint32_t width = 0, height = 0; // the declared size, from the Y4M
+    std::vector<int16_t> samples;   // the WAV's samples, interleaved
+    uint16_t channels = 0;
+    uint32_t sampleRate = 0;
+};
+
+Decoded DecodeThroughPlugin(const RealFile& file, const std::filesystem::path& input, const std::filesystem::path& work);
+
+// How far a decode agrees with the reference over their common length.
+struct Agreement {
+    uint64_t compared = 0;  // pictures or samples, as many as both have
+    uint64_t equal = 0;
+    uint64_t offByOne = 0;  // samples one level apart
+    uint64_t firstDifference = UINT64_MAX;  // index of the first unit that is neither
+};
+
+Agreement ComparePictures(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& reference,
+                          size_t pictureBytes, uint64_t limit = UINT64_MAX);
+Agreement CompareSamples(const std::vector<int16_t>& decoded, const std::vector<int16_t>& reference,
+                         uint64_t limit = UINT64_MAX);
+
+std::vector<int16_t> ReadPcm(const std::filesystem::path& path);
+
+// NAME.probe as field -> value ("codec_name", "width", "sample_rate", "extradata", ...).
+std::map<std::string, std::string> ReadProbe(const RealFile& file);
+
+}  // namespace realfiles

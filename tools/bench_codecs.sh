@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The cost of a real decode: a 120 s 640x480 RealVideo 2.0 + AC-3 file written by ffmpeg,
+#  - `rmhost decode` (no outputs: both streams through the plug-in and the open codec
+#    libraries in build/codecs/, under Wine, the Windows process start included) against
+#    `ffmpeg -threads 1 -i F -f null -` (native) on the same file, in interleaved rounds;
+#  - the plug-in's own share: the same video frames through the plug-in and straight to the
+#    codec library, in one process (bench/real_files/plugin_share_bench).
+# Prints medians with their spread. RMVB_BENCH_ROUNDS sets the rounds (default 5).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${RMVB_BUILD_DIR:-$root/build}"
+rounds="${RMVB_BENCH_ROUNDS:-5}"
+work="$build/bench-codecs"
+
+bash "$root/tools/setup.sh" bc
+bash "$root/tools/build.sh" >/dev/null
+# shellcheck source=tools/wine_session.sh
+. "$root/tools/wine_session.sh"
+wine_session_start "$build"
+mkdir -p "$work"
+win() { winepath -w "$1"; }
+
+file="$work/rv20_ac3_120s.rm"
+if [ ! -f "$file" ]; then
+    echo "== writing $file with ffmpeg"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=640x480:rate=25 \
+        -f lavfi -i sine=frequency=440:sample_rate=48000 -t 120 -c:v rv20 -b:v 1000k -c:a ac3 -ac 2 "$file"
+fi
+
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l
+}
+# median min max of the numbers on stdin
+figures() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+                                                printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'; }
+
+: >"$work/rmhost.txt"
+: >"$work/ffmpeg.txt"
+for ((r = 0; r < rounds; ++r)); do
+    seconds wine "$build/bin/rmhost.exe" decode "$(win "$file")" --codecs "$(win "$build/codecs")" --quiet >>"$work/rmhost.txt"
+    seconds ffmpeg -nostdin -threads 1 -i "$file" -f null - >>"$work/ffmpeg.txt"
+done
+read -r rm_med rm_min rm_max < <(figures <"$work/rmhost.txt")
+read -r ff_med ff_min ff_max < <(figures <"$work/ffmpeg.txt")
+echo "== 120 s 640x480 RV20 + AC-3, $rounds interleaved rounds (seconds: median, min - max)"
+printf '  %-46s %8.3f  (%.3f - %.3f)\n' "rmhost decode, plug-in + open libraries (Wine)" "$rm_med" "$rm_min" "$rm_max"
+printf '  %-46s %8.3f  (%.3f - %.3f)\n' "ffmpeg -threads 1 -f null (native)" "$ff_med" "$ff_min" "$ff_max"
+printf '  ratio of the medians: %.2fx (target at most 1.5x)\n' "$(echo "$rm_med / $ff_med" | bc -l)"
+echo "== the plug-in's own share (video frames, in one process)"
+wine "$build/bin/plugin_share_bench.exe" "$(win "$file")" "$(win "$build/codecs")" "$rounds"

@@ -45,3 +45,14 @@ constexpr LoadPlan PlanLibraryLoad(bool bareName, bool searchFlagsSupported) {
              {LoadFolder::SystemFolder, kLoadWithAlteredSearchPath}},
             2};
 }
+
+// Makes the full path of a bare name in a known folder, in place: `path` (capacity units) holds
+// the `reportedLength` units the loader reported for the folder, for the application folder the
+// executable's own path (as GetModuleFileNameW gives it: a length of the capacity or more means
+// cut short), for the system folder the folder (as GetSystemDirectoryW gives it: a length of the
+// capacity or more is the size it would need). The executable's file name is cut off; the system
+// folder gets a separator when it has none; then the name follows, terminated. False, and no
+// attempt, when the folder was not had, names no folder at all (the name alone would reach the
+// plain search) or the whole path would not fit.
+bool CompleteKnownFolderPath(LoadFolder folder, uint32_t reportedLength, const char16_t* name, char16_t* path,
+                             uint32_t capacity);

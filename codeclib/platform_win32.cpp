@@ -1,8 +1,6 @@
 // Win32 implementation of the platform layer: linked into the shipped DLL and the Wine tests.
 #include <windows.h>
 
-#include <cwchar>
-
 #include "codeclib/load_plan.h"
 #include "codeclib/platform.h"
 #include "codeclib/unique_handle.h"
@@ -27,21 +25,11 @@ constexpr DWORD kPathUnits = MAX_PATH;
 
 // The bare name in the running program's folder or in the system folder; false when the
 // folder cannot be had or the whole path would not fit.
-bool InKnownFolder(LoadFolder folder, const wchar_t* name, wchar_t (&path)[kPathUnits]) {
-    DWORD length = 0;
-    if (folder == LoadFolder::ApplicationFolder) {
-        length = GetModuleFileNameW(nullptr, path, kPathUnits);
-        if (length == 0 || length >= kPathUnits) return false;
-        while (length > 0 && path[length - 1] != L'\\' && path[length - 1] != L'/') --length;
-    } else {
-        length = GetSystemDirectoryW(path, kPathUnits);
-        if (length == 0 || length >= kPathUnits - 1) return false;
-        if (path[length - 1] != L'\\') path[length++] = L'\\';
-    }
-    const size_t nameLength = std::wcslen(name);
-    if (length + nameLength >= kPathUnits) return false;
-    std::wmemcpy(path + length, name, nameLength + 1);
-    return true;
+bool InKnownFolder(LoadFolder folder, const char16_t* name, char16_t (&path)[kPathUnits]) {
+    wchar_t* const units = reinterpret_cast<wchar_t*>(path);
+    const DWORD reported = folder == LoadFolder::ApplicationFolder ? GetModuleFileNameW(nullptr, units, kPathUnits)
+                                                                   : GetSystemDirectoryW(units, kPathUnits);
+    return CompleteKnownFolderPath(folder, reported, name, path, kPathUnits);
 }
 
 Module Load(const char16_t* text, bool bareName) {
@@ -49,13 +37,13 @@ Module Load(const char16_t* text, bool bareName) {
     const LoadPlan plan = PlanLibraryLoad(bareName, SearchFlagsSupported());
     for (uint32_t i = 0; i < plan.count; ++i) {
         const LoadAttempt& attempt = plan.attempts[i];
-        wchar_t path[kPathUnits];
-        const wchar_t* name = Wide(text);
+        char16_t path[kPathUnits];
+        const char16_t* name = text;
         if (attempt.folder != LoadFolder::AsGiven) {
-            if (!InKnownFolder(attempt.folder, name, path)) continue;
+            if (!InKnownFolder(attempt.folder, text, path)) continue;
             name = path;
         }
-        if (HMODULE module = LoadLibraryExW(name, nullptr, attempt.flags)) return reinterpret_cast<Module>(module);
+        if (HMODULE module = LoadLibraryExW(Wide(name), nullptr, attempt.flags)) return reinterpret_cast<Module>(module);
     }
     return nullptr;
 }

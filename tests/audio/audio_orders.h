@@ -7,6 +7,9 @@
 // COOK and ATRC: received sub-packet order[i] is output sub-packet i.
 // h = 4 rows of n = 2: the even rows' sub-packets, then the odd rows', place by place.
 inline constexpr int kCook4By2Order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// h = 4 rows of n = 3 (frames of 100 in sub-packets of 30, 10 bytes of each row left over):
+// place j of rows 0, 2, 1, 3 for j = 0 ... 2.
+inline constexpr int kCook4By3Order[12] = {0, 6, 3, 9, 1, 7, 4, 10, 2, 8, 5, 11};
 // h = 16 rows of n = 4 (16 x 372 in sub-packets of 93): place j of rows 0, 2, ... 14, then of
 // rows 1, 3, ... 15, for j = 0 ... 3.
 inline constexpr int kCook16By4Order[64] = {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,25 +25,36 @@ namespace {
 
 constexpr char kFileInFolder[] = "codec-tables.bin";
 
-// The narrow text of a wide one in the ANSI code page; false when a character is not held there.
-bool ExactAnsi(const std::u16string& text, std::string& ansi) {
-    BOOL usedDefault = FALSE;
-    char buffer[4 * MAX_PATH] = {};
-    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide(text), int(text.size()), buffer,
-                                          int(sizeof buffer), nullptr, &usedDefault);
-    ansi.assign(buffer, bytes > 0 ? size_t(bytes) : 0);
-    return bytes > 0 && !usedDefault;
+// The wide text of a narrow one in the ANSI code page.
+std::u16string FromAnsi(const std::string& text) {
+    wchar_t buffer[MAX_PATH] = {};
+    const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), buffer, MAX_PATH);
+    return FromWide(buffer, units > 0 ? size_t(units) : 0);
 }
 
-std::u16string ShortForm(const std::u16string& path) {
-    wchar_t shortPath[MAX_PATH] = {};
-    const DWORD length = GetShortPathNameW(Wide(path), shortPath, MAX_PATH);
-    return length != 0 && length < MAX_PATH ? FromWide(shortPath, length) : path;
+// The volume and the file number the file system gives a folder; all zero when it does not open.
+struct FolderIdentity {
+    DWORD volume = 0, high = 0, low = 0;
+    bool operator==(const FolderIdentity& o) const { return volume == o.volume && high == o.high && low == o.low; }
+    bool operator!=(const FolderIdentity& o) const { return !(*this == o); }
+};
+
+FolderIdentity IdentityOf(const std::u16string& folder) {
+    const HANDLE opened = CreateFileW(Wide(folder), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const win32::UniqueKernelHandle handle(opened != INVALID_HANDLE_VALUE ? opened : nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle || !GetFileInformationByHandle(handle.get(), &info)) return {};
+    return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
+
+constexpr UINT kAnyCodePage = 0;
+constexpr UINT kNoCodePage = ~0u;
 
 struct FolderCase {
     const char* name;
     std::vector<std::u16string> folders;  // made one inside the other in a scratch folder
+    UINT heldBy;  // the ANSI code page whose characters name the folder (kAnyCodePage: plain ASCII)
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
@@ -113,31 +125,34 @@ TEST_P(CodecFolderText, NamesTheFolderTheLibraryWasLoadedFrom) {
         made.push_back(std::make_unique<testenv::ScopedFolder>(path));
     }
     const testenv::ScopedFolder& folder = *made.back();
-    std::string expected;
-    const bool held = ExactAnsi(folder.Path(), expected);
-    if (!held) {
-        // The folder's short form, as the file system keeps it; without one, the loader's narrow name.
-        const std::u16string shortForm = ShortForm(folder.Path());
-        ASSERT_NE(shortForm, folder.Path()) << "this volume keeps no short names";
-        ASSERT_TRUE(ExactAnsi(shortForm, expected)) << "a short name is plain ASCII";
-    }
+    const bool held = c.heldBy == kAnyCodePage || c.heldBy == GetACP();
 
     const Received received = OpenStreamFrom(folder.Path());
-    EXPECT_EQ(received.folder, expected);
-    EXPECT_EQ(received.accessPath, "DT_Codecs=" + expected);
-    EXPECT_EQ(received.folder.find('?'), std::string::npos);
+    EXPECT_EQ(received.accessPath, "DT_Codecs=" + received.folder);
+    const std::u16string text = FromAnsi(received.folder);
+    if (held) {
+        EXPECT_EQ(text, folder.Path()) << "a folder the code page holds is named as it is";
+    } else {
+        EXPECT_NE(text, folder.Path());
+        EXPECT_TRUE(std::all_of(received.folder.begin(), received.folder.end(),
+                                [](char unit) { return uint8_t(unit) >= 0x20 && uint8_t(unit) < 0x80; }))
+            << "the short form is plain ASCII: " << received.folder;
+    }
+    ASSERT_EQ(text.empty() ? u'\0' : text.back(), u'\\');
+    EXPECT_NE(IdentityOf(folder.Path()), FolderIdentity{});
+    EXPECT_EQ(IdentityOf(text), IdentityOf(folder.Path())) << "the text names another folder: " << received.folder;
     EXPECT_TRUE(received.fileOpened) << "the codec cannot open files from the folder text it is given";
 }
 
 std::vector<FolderCase> FolderCases() {
     std::vector<FolderCase> cases = {
-        {"Ascii", {u"codecs"}},
-        {"Cyrillic", {u"\u043a\u043e\u0434\u0435\u043a\u0438"}},
-        {"Japanese", {u"\u30b3\u30fc\u30c7\u30c3\u30af"}},
-        {"LatinParentCyrillicChild", {u"m\u00e9dias", u"\u043a\u043e\u0434\u0435\u043a\u0438"}},
+        {"Ascii", {u"codecs"}, kAnyCodePage},
+        {"Cyrillic", {u"\u043a\u043e\u0434\u0435\u043a\u0438"}, 1251},
+        {"Japanese", {u"\u30b3\u30fc\u30c7\u30c3\u30af"}, 932},
+        {"LatinParentCyrillicChild", {u"m\u00e9dias", u"\u043a\u043e\u0434\u0435\u043a\u0438"}, kNoCodePage},
     };
     // Letters of the Western code page are held as they are, byte for byte.
-    if (GetACP() == 1252) cases.push_back({"Latin1", {u"m\u00e9dias-\u00e0-\u00fc"}});
+    if (GetACP() == 1252) cases.push_back({"Latin1", {u"m\u00e9dias-\u00e0-\u00fc"}, 1252});
     return cases;
 }
 

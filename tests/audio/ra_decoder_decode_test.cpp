@@ -194,6 +194,41 @@ TEST_F(AudioDecodeTest, CookOutputHoldsTheSubPacketsInTheirOrder) {
     for (int place = 0; place < 8; ++place) EXPECT_EQ(out[size_t(place) * 50], kCook4By2Order[place]) << place;
 }
 
+// A sub-packet size that does not divide the frame: the h x n sub-packets come in the stream's
+// order and the bytes behind them, which the reordering does not write, are zeros in every
+// super-block: neither received bytes nor what the memory held before. The heap is left dirty
+// with blocks of the buffer's size first, so a buffer that is not cleared shows it.
+// The cases are orders of sub-packets of s bytes (unitBytes) in the second half.
+class AudioTailTest : public AudioDecodeTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(AudioTailTest, BytesTheReorderingLeavesAreZeros) {
+    const OrderCase& c = GetParam();
+    UseStandin(u"audio_standin_full.dll", c.file);
+    const size_t superBlock = size_t(c.h) * size_t(c.frame);
+    {
+        std::vector<std::vector<uint8_t>> dirty(8, std::vector<uint8_t>(2 * superBlock, 0xA5));
+        ASSERT_EQ(dirty.back().back(), 0xA5);
+    }
+    Handle handle = Create(AudioFormat(c.fourcc), GeometryHeader(c.h, c.frame, c.s));
+    ASSERT_TRUE(handle);
+    const size_t reordered = c.order.size() * c.unitBytes;
+    for (uint8_t seed : {uint8_t(0), uint8_t(100)}) {
+        ClearLog();
+        std::vector<uint8_t> expected = Reordered(FeedSuperBlock(handle.get(), c.h, c.frame, seed), c.unitBytes, c.order);
+        std::fill(expected.begin() + std::ptrdiff_t(reordered), expected.end(), uint8_t(0));
+        EXPECT_EQ(Drain(handle.get()).size(), size_t(c.h));
+        EXPECT_EQ(Concat(FramesOf(Calls(op::kDecode))), expected) << c.name << ", seed " << int(seed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioTailTest,
+    ::testing::Values(
+        // n = 3: 360 bytes reordered, 40 left.
+        OrderCase{"COOK 4 x 100 by 30", fourcc::COOK, u"COOK.dll", 4, 100, 30, 30, OrderOf(kCook4By3Order), true},
+        // n = 1: 120 bytes reordered, 30 left.
+        OrderCase{"ATRC 3 x 50 by 40", fourcc::ATRC, u"ATRC.dll", 3, 50, 40, 40, {0, 2, 1}, true}));
+
 TEST_F(AudioDecodeTest, ASyncFlagRestartsTheSuperBlockAndSetsTheTime) {
     Handle handle = Open(fourcc::A14_4, 4, 100, 0, u"14_4.dll");
     ASSERT_TRUE(handle);

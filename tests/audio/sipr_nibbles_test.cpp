@@ -40,15 +40,13 @@ TEST(SiprNibblesTest, FortyEightBytesSwapSingleUnits) {
 }
 
 TEST(SiprNibblesTest, BytesBehindTheLastBlockStay) {
-    // 100 bytes: b = 2, the last 4 bytes are not moved, the first 96 as for 96.
-    std::vector<uint8_t> data = Counting(100);
-    std::vector<uint8_t> first96(data.begin(), data.begin() + 96);
+    // 100 bytes: b = 2, so the first 96 bytes are the blocks, in the block order, and the last
+    // 4 bytes are not moved.
+    std::vector<uint8_t> data(100);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i);
     ReorderSiprNibbles(data.data(), 100);
-    ReorderSiprNibbles(first96.data(), 96);
-    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 96), first96);
-    const std::vector<uint8_t> original = Counting(100);
-    EXPECT_EQ(std::vector<uint8_t>(data.begin() + 96, data.end()),
-              std::vector<uint8_t>(original.begin() + 96, original.end()));
+    for (size_t i = 0; i < 96; ++i) EXPECT_EQ(data[i], kSiprBlockOrder[i]) << "byte " << i;
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + 96, data.end()), (std::vector<uint8_t>{96, 97, 98, 99}));
 }
 
 TEST(SiprNibblesTest, BelowFortyEightBytesNothingMoves) {

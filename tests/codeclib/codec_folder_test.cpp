@@ -49,10 +49,13 @@ std::vector<ValueCase> ValueCases() {
         {"ExpandSzUsedLiterally", [](Root& r) { StoreString(r, 2, u"C:\\%SystemRoot%\\codecs"); }, 0, 23,
          u"C:\\%SystemRoot%\\codecs\\"},
         {"UncPathAccepted", [](Root& r) { StoreString(r, 1, u"\\\\server\\codecs"); }, 0, 16, u"\\\\server\\codecs\\"},
+        // A third separator where the server name belongs: no server, a rooted folder of the current drive.
+        {"NoServerNameIgnored", [](Root& r) { StoreString(r, 1, u"\\\\\\codecs"); }, 0, 10, u""},
         // A folder that names no drive or server would be found through the current directory.
         {"RelativeFolderIgnored", [](Root& r) { StoreString(r, 1, u"codecs"); }, 0, 7, u""},
         {"RootedWithoutDriveIgnored", [](Root& r) { StoreString(r, 1, u"\\codecs"); }, 0, 8, u""},
         {"DriveRelativeIgnored", [](Root& r) { StoreString(r, 1, u"C:codecs"); }, 0, 9, u""},
+        {"NotADriveLetterIgnored", [](Root& r) { StoreString(r, 1, u"{:\\codecs"); }, 0, 10, u""},
         {"ExpandReferenceAloneIgnored", [](Root& r) { StoreString(r, 2, u"%SystemRoot%\\codecs"); }, 0, 20, u""},
         {"EmbeddedNulKeepsTextBeforeIt",
          [](Root& r) { StoreString(r, 1, std::u16string(u"C:\\one\0D:\\two", 13)); }, 0, 14, u"C:\\one\\"},

@@ -57,6 +57,24 @@ TEST(ByteBuffer, RoomIsAlignedAndKeptUntilALargerRequest) {
 #endif
 }
 
+// The bytes handed out lie inside the one allocation made, whatever alignment the heap gave:
+// buffers kept side by side get addresses of every alignment.
+TEST(ByteBuffer, BytesLieInsideTheirAllocation) {
+    constexpr size_t kBuffers = 96;
+    ByteBuffer buffers[kBuffers];
+    for (size_t i = 0; i < kBuffers; ++i) {
+        const size_t count = 1 + 5 * i;
+        testalloc::Window window;
+        ASSERT_TRUE(buffers[i].Reserve(count));
+        window.Close();
+        ASSERT_EQ(window.Recorded(), 1u);
+        const auto* start = static_cast<const uint8_t*>(window.At(0).address);
+        SCOPED_TRACE(testing::Message() << count << " bytes at " << static_cast<const void*>(start));
+        EXPECT_GE(buffers[i].data(), start);
+        EXPECT_LE(buffers[i].data() + count, start + window.At(0).size);
+    }
+}
+
 TEST(SizedBytes, CarriesItsCountAndIsEmptyAfterARefusal) {
     SizedBytes bytes;
     EXPECT_FALSE(bytes);

@@ -118,8 +118,11 @@ int32_t Transform(const uint8_t* payload, uint8_t* picture, const TransformInput
             height = height / (1 + rng.Below(3));
         }
     } else if (pick < 14) {
-        width = rng.Below(4000);  // reported, never written: larger than anything announced
-        height = rng.Below(4000);
+        // Reported, never written: larger than any buffer the plug-in may hold (the largest size
+        // a header can announce is 2000 x 2000), so it must be refused. A size within the buffer
+        // that the codec did not write would hand the host whatever the heap held there.
+        width = 4000 + rng.Below(4000);
+        height = 4000 + rng.Below(4000);
     }
     output->decodedWidth = width;
     output->decodedHeight = height;

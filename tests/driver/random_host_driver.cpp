@@ -6,7 +6,9 @@
 // all of it readable); at the end every stand-in codec library must have been unloaded.
 // Seeded with a fixed default, so that every CI run drives the same calls; another seed comes
 // from the first argument or RMVB_DRIVER_SEED (the seed is printed). Bounded in calls
-// (RMVB_DRIVER_CALLS) and time (RMVB_DRIVER_SECONDS).
+// (RMVB_DRIVER_CALLS) and time (RMVB_DRIVER_SECONDS). Everything the host received (the records'
+// fields and bytes, in order) goes into a printed checksum; RMVB_DRIVER_CHECKSUM makes the run
+// compare it, which needs every call of the run made.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -64,13 +66,16 @@ class Driver {
 public:
     Driver(const DecoderInfo* catalogue, uint32_t seed) : catalogue_(catalogue), rng_(seed) {}
 
-    void Run(uint32_t calls, uint32_t seconds, bool trace) {
+    // True when all `calls` were made before the time ran out.
+    bool Run(uint32_t calls, uint32_t seconds, bool trace) {
         trace_ = trace;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        for (uint32_t call = 0; call < calls && std::chrono::steady_clock::now() < deadline; ++call) {
+        uint32_t call = 0;
+        for (; call < calls && std::chrono::steady_clock::now() < deadline; ++call) {
             const uint32_t op = rng_.Below(100);
             if (trace) {
-                std::printf("call %u: op %u on %u handles\n", call, op, uint32_t(streams_.size()));
+                std::printf("call %u: op %u on %u handles, checksum 0x%08x\n", call, op, uint32_t(streams_.size()),
+                            checksum_);
                 std::fflush(stdout);
             }
             if (streams_.empty() || (op < 12 && streams_.size() < 40)) {
@@ -90,7 +95,10 @@ public:
         while (!streams_.empty()) Release(rng_.Below(uint32_t(streams_.size())));
         std::printf("driver: %u created (%u audio, %u refused), %u packets, %u flushes, %u releases, %u pictures, %u blocks\n",
                     created_, audioCreated_, refused_, packets_, flushes_, releases_, pictures_, blocks_);
+        return call == calls;
     }
+
+    uint32_t Checksum() const { return checksum_; }
 
 private:
     // Any row serves any fourcc: the entry points are the same in all of them.
@@ -217,6 +225,7 @@ private:
         if (rng_.OneIn(40)) std::swap(sample.dataStart, sample.dataEnd);
         sample.timestamp = rng_.OneIn(20) ? int64_t(rng_.Next()) * int64_t(rng_.Next()) - 1 : clock_ += 400000;
         sample.flags = rng_.Next() & (rng_.OneIn(2) ? 1u : 0xFFFFFFFEu);
+        if (trace_) std::printf("  decode fourcc %08x, %d bytes\n", stream.fourcc, sample.dataEnd - sample.dataStart);
         const int32_t consumed = Row().DecodeSample(stream.handle, &sample);
         const int32_t expected = sample.dataEnd > sample.dataStart ? sample.dataEnd - sample.dataStart : 0;
         DRIVER_CHECK(consumed == expected);
@@ -248,7 +257,10 @@ private:
         DRIVER_CHECK(picture->width == stream.width && picture->height == stream.height);
         const size_t p = size_t(stream.width) * size_t(stream.height);
         DRIVER_CHECK(picture->planeU == picture->planeY + p && picture->planeV == picture->planeU + p / 4);
-        checksum_ += Touch(picture->planeY, p + 2 * (p / 4));
+        Mix(picture->time);
+        Mix(picture->duration);
+        Mix(picture->planeY, p + 2 * (p / 4));
+        if (trace_) std::printf("  picture %d x %d, checksum 0x%08x\n", picture->width, picture->height, checksum_);
     }
 
     void CheckBlock(const AudioBlock* block) {
@@ -257,13 +269,22 @@ private:
         DRIVER_CHECK(block->time2 == block->time);
         DRIVER_CHECK(block->pcmBytes > 0 && block->pcmBytes <= block->pcmCapacity);
         DRIVER_CHECK(block->duration >= 0);
-        checksum_ += Touch(block->pcm, size_t(block->pcmBytes));
+        Mix(block->time);
+        Mix(block->duration);
+        Mix(block->pcmBytes);
+        Mix(block->pcm, size_t(block->pcmBytes));
+        if (trace_) std::printf("  block of %d bytes, checksum 0x%08x\n", block->pcmBytes, checksum_);
     }
 
-    static uint32_t Touch(const uint8_t* bytes, size_t count) {
-        uint32_t sum = 0;
-        for (size_t i = 0; i < count; ++i) sum += bytes[i];
-        return sum;
+    // FNV-1a over the bytes, in order.
+    void Mix(const uint8_t* bytes, size_t count) {
+        for (size_t i = 0; i < count; ++i) checksum_ = (checksum_ ^ bytes[i]) * 16777619u;
+    }
+    template <typename T>
+    void Mix(T value) {
+        uint8_t bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        Mix(bytes, sizeof bytes);
     }
 
     void Release(uint32_t index) {
@@ -277,7 +298,7 @@ private:
     std::vector<Stream> streams_;
     int64_t clock_ = 0;
     bool trace_ = false;
-    uint32_t checksum_ = 0;
+    uint32_t checksum_ = 2166136261u;
     uint32_t audioCreated_ = 0;
     uint32_t created_ = 0, refused_ = 0, packets_ = 0, flushes_ = 0, releases_ = 0, pictures_ = 0, blocks_ = 0;
 };
@@ -313,7 +334,12 @@ int Drive(const char* seedArgument) {
     DRIVER_CHECK(getCatalogue != nullptr);
     if (getCatalogue != nullptr) {
         Driver driver(getCatalogue(), seed);
-        driver.Run(calls, seconds, EnvNumber("RMVB_DRIVER_TRACE", 0) != 0);
+        const bool complete = driver.Run(calls, seconds, EnvNumber("RMVB_DRIVER_TRACE", 0) != 0);
+        std::printf("driver: checksum 0x%08x over %s\n", driver.Checksum(), complete ? "every call" : "the calls made in time");
+        if (const char* expected = std::getenv("RMVB_DRIVER_CHECKSUM")) {
+            DRIVER_CHECK(complete);
+            DRIVER_CHECK(driver.Checksum() == uint32_t(std::strtoul(expected, nullptr, 0)));
+        }
     }
     for (const std::u16string& path : placed) DRIVER_CHECK(!testenv::IsLoaded(path));
     platform::UnloadModule(library);

@@ -193,6 +193,41 @@ TEST_F(DecodeTest, UserFacingFailures) {
     }
 }
 
+// Damage that leaves one stream, or only the index, intact: decoded with damage (status 2),
+// never refused. The video stream is stream 0.
+TEST_F(DecodeTest, DamageThatLeavesPacketsIsDecodedWithDamage) {
+    const std::vector<rmtest::StoredPacket> packets = rmtest::ReadAll(rmtest::OpenBytes(bytes_), 0).packets;
+    const struct {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        bool pictures;
+    } cases[] = {
+        {"every video packet of an unknown stream",
+         [&packets](std::vector<uint8_t>& b) {
+             for (const rmtest::StoredPacket& p : packets)
+                 if (p.streamNumber == 0) b[size_t(p.offset) + 5] = 7;
+         },
+         false},
+        {"the index cut short",
+         [](std::vector<uint8_t>& b) {
+             const char index[] = "INDX";
+             b.resize(size_t(std::search(b.begin(), b.end(), index, index + 4) - b.begin()) + 30);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = bytes_;
+        c.damage(bytes);
+        WriteFile(input_, bytes);
+        const rmhost::DecodeSummary s = rmhost::RunDecode(Options(), nullptr);
+        EXPECT_EQ(rmhost::ExitStatus(s), 2);
+        EXPECT_GE(s.damage.regions, 1u);
+        EXPECT_GT(s.pcmBytes, 0u);
+        EXPECT_EQ(s.pictures, c.pictures ? options_.frameCount : 0u);
+    }
+}
+
 // The messages RunDecode writes, read back from a file.
 class Messages {
 public:

@@ -385,6 +385,9 @@ const PacketDamage kPacketDamage[] = {
     {"a bad packet version", 150,
      [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[150].offset), 0x3131, 2); },
      PacketDamage::AllBut, "has version 12593", 0, -2, 1},
+    {"the first version past the known ones", 150,
+     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[150].offset), 2, 2); },
+     PacketDamage::AllBut, "has version 2", 0, -2, 1},
     {"the first packet damaged", 0,
      [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { PutBig(b, size_t(p[0].offset) + 4, 9, 2); },
      PacketDamage::AllBut, "stream 9", 0, -2, 1},
@@ -556,6 +559,11 @@ TEST(RmStreamHeaders, ShortOrForeignHeadersAreRejected) {
     EXPECT_THROW(rm::ParseVideoHeader(std::vector<uint8_t>(34, 0)), rm::RmError);
     EXPECT_THROW(rm::ParseAudioHeader({'.', 'r', 'a', 0xFD, 0, 5, 0, 0}), rm::RmError);
     EXPECT_THROW(rm::ParseAudioHeader({'.', 'r', 'a', 0xFD, 0, 6}), rm::RmError);
+    // ".ra" with another fourth byte is no audio header, whatever else follows.
+    rm::MediaProperties foreign;
+    foreign.mime = "application/x-other";
+    foreign.typeSpecific = {'.', 'r', 'a', 0xFC, 0, 5, 0, 0};
+    EXPECT_EQ(rm::KindOf(foreign), rm::StreamKind::Other);
 }
 
 TEST(AudioRowSync, KeyframesAndRowCountsMarkSuperBlockStarts) {

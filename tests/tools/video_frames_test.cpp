@@ -120,6 +120,12 @@ TEST(VideoFrameAssembler, BuildsTheSegmentTableLayout) {
           {Fragment(true, 2, uint32_t(big.size()), 0, 9, bigTail), 10, false}},
          {{0, true, {0, 0x2000}, big}},
          0},
+        // Bytes 9 and 14 to 15: one byte covered twice, one not at all, and the lengths add up.
+        {"a fragment overlapping an earlier one by a single byte gives no frame",
+         {{Fragment(false, 1, 16, 0, 1, a), 0, true}, {Fragment(false, 2, 16, 9, 1, Filled(5, 0x30)), 10, false},
+          {Fragment(true, 3, 16, 0, 1, Filled(1, 0x50)), 20, false}},
+         {},
+         1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

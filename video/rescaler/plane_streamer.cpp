@@ -34,11 +34,21 @@ public:
     void Run(const PlaneWork& w, bool backward, uint32_t runsFrom) {
         slots_[0] = {kNoRow, nullptr, slotStorage_};
         slots_[1] = {kNoRow, nullptr, slotStorage_ + slotWidth_};
-        if (w.route == Route::RowsFirst) {
+        if (w.route == Route::RowsFirst && w.destinationHeight != 2 * w.sourceHeight) {
+            ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
+                for (uint32_t j = begin; j < end; ++j) MakeRowRowsFirst(w, j, j + 1 < end);
+            });
+        } else if (w.route == Route::RowsFirst) {
+            // Only 2x growth alternates taken rows and rows blended from them.
             ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
                 for (uint32_t j = begin; j < end;) {
                     const uint32_t paired = MakePairedRows(w, j, end);
-                    j += paired != 0 ? paired : MakeRowsRowsFirst(w, j, end);
+                    if (paired != 0) {
+                        j += paired;
+                    } else {
+                        MakeRowRowsFirst(w, j, j + 1 < end);
+                        ++j;
+                    }
                 }
             });
         } else {
@@ -97,21 +107,6 @@ private:
         }
     }
 
-    // count destination rows from to on, each blended from the same two rows with its own
-    // weight (from fraction); the two rows may lie in different buffers (a slot, a destination
-    // row): the strip's source pitch is the distance between their addresses.
-    void BlendPair(uint8_t* to, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t count,
-                   const uint16_t* fraction) const {
-        static const uint16_t kFirstRow[kStripRows] = {};
-        const ptrdiff_t pitch =
-            static_cast<ptrdiff_t>(reinterpret_cast<uintptr_t>(rowB) - reinterpret_cast<uintptr_t>(rowA));
-        kernels_.blendRows({to, static_cast<ptrdiff_t>(width), rowA, pitch, count}, width, kFirstRow, fraction);
-    }
-    void BlendPair(uint8_t* to, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t fraction) const {
-        const uint16_t weight = static_cast<uint16_t>(fraction);
-        BlendPair(to, rowA, rowB, width, 1, &weight);
-    }
-
     void ResampleRow(const PlaneWork& w, uint8_t* to, const uint8_t* from) const {
         ResampleRows(w, to, from, w.sourceWidth, 1);
     }
@@ -147,9 +142,9 @@ private:
     // rows around it, as at 2x growth: the taken rows are resampled straight into place in one
     // call, then the rows between them are blended from those in strips. Every source row the
     // rows read is read before any row between them is written, and the rows between read only
-    // destination rows. Returns the rows made (0: fewer than two taken rows from j on).
+    // destination rows. Returns the rows made (0: fewer than two taken rows from j on). Only for
+    // planes of twice the source height.
     uint32_t MakePairedRows(const PlaneWork& w, uint32_t j, uint32_t end) {
-        if (w.destinationHeight != 2 * w.sourceHeight) return 0;  // only 2x alternates so
         const RowSource first = SourceOf(w, j);
         if (first.fraction != 0 || Overlaps(w, j, first)) return 0;
         uint32_t taken = 1;
@@ -242,23 +237,16 @@ private:
         return Fetch(w, row, keep);
     }
 
-    // Makes row j, and where it blends a pair of source rows, the rows after it that blend the
-    // same pair (growth beyond 2x) in the same call. Returns the rows made.
-    uint32_t MakeRowsRowsFirst(const PlaneWork& w, uint32_t j, uint32_t end) {
+    // Makes row j; nextFollows: row j + 1 is made next.
+    void MakeRowRowsFirst(const PlaneWork& w, uint32_t j, bool nextFollows) {
         const RowSource rows = SourceOf(w, j);
         const uint32_t width = w.destinationWidth;
         uint8_t* to = w.destination + size_t{j} * width;
         if (rows.fraction != 0) {
-            uint32_t count = 1;
-            while (count < kStripRows && j + count < end) {
-                const RowSource next = SourceOf(w, j + count);
-                if (next.first != rows.first || next.fraction == 0) break;
-                ++count;
-            }
             const uint8_t* a = Fetch(w, rows.first, rows.first + 1);
-            const uint8_t* b = FetchUpper(w, j + count - 1, j + count < end, rows.first + 1, rows.first);
-            BlendPair(to, a, b, width, count, w.verticalPositions->Fraction() + j);
-            return count;
+            const uint8_t* b = FetchUpper(w, j, nextFollows, rows.first + 1, rows.first);
+            kernels_.blendRow(to, a, b, width, rows.fraction);
+            return;
         }
         if (const uint8_t* cached = Cached(rows.first)) {
             if (cached != to) std::memcpy(to, cached, width);
@@ -269,7 +257,6 @@ private:
         } else {
             std::memcpy(to, Fetch(w, rows.first, kNoRow), width);
         }
-        return 1;
     }
 
     void MakeRowColumnsFirst(const PlaneWork& w, uint32_t j) {
@@ -281,12 +268,12 @@ private:
         if (rows.fraction != 0) {
             const uint8_t* rowB = rowA + w.sourceWidth;
             if (widthChanges) {
-                BlendPair(rowBuffer_, rowA, rowB, w.sourceWidth, rows.fraction);
+                kernels_.blendRow(rowBuffer_, rowA, rowB, w.sourceWidth, rows.fraction);
                 ResampleRow(w, to, rowBuffer_);
             } else if (!Overlaps(w, j, rows)) {
-                BlendPair(to, rowA, rowB, width, rows.fraction);
+                kernels_.blendRow(to, rowA, rowB, width, rows.fraction);
             } else {
-                BlendPair(rowBuffer_, rowA, rowB, width, rows.fraction);
+                kernels_.blendRow(rowBuffer_, rowA, rowB, width, rows.fraction);
                 std::memcpy(to, rowBuffer_, width);
             }
         } else if (!widthChanges) {

@@ -16,18 +16,12 @@ void ResampleRowTailC(uint8_t* destination, const uint8_t* source, const RowResa
 
 namespace {
 
+void BlendRowC(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t fraction) {
+    for (uint32_t x = 0; x < width; ++x) destination[x] = InterpolateSample(rowA[x], rowB[x], fraction);
+}
+
 void BlendRowsC(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction) {
-    for (uint32_t r = 0; r < strip.rowCount; ++r) {
-        uint8_t* destination = DestinationRow(strip, r);
-        const uint8_t* rowA = SourceRow(strip, position[r]);
-        const uint32_t f = fraction[r];
-        if (f == 0) {
-            std::memcpy(destination, rowA, width);
-            continue;
-        }
-        const uint8_t* rowB = rowA + strip.sourcePitch;
-        for (uint32_t x = 0; x < width; ++x) destination[x] = InterpolateSample(rowA[x], rowB[x], f);
-    }
+    BlendStripByRows(strip, width, position, fraction, BlendRowC);
 }
 
 void ResampleRowsTableC(const RowStrip& strip, const RowResampleTable& table) {
@@ -61,4 +55,4 @@ void HalveRowsC(const RowStrip& strip, uint32_t destinationLength) {
 
 }  // namespace
 
-const RescaleKernels kRescaleKernelsC = {BlendRowsC, ResampleRowsTableC, DoubleRowsC, HalveRowsC};
+const RescaleKernels kRescaleKernelsC = {BlendRowsC, BlendRowC, ResampleRowsTableC, DoubleRowsC, HalveRowsC};

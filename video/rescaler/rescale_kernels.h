@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Up to 16 consecutive outputs of a row gathered with byte shuffles from a window of the
 // source row: 16 bytes when the row grows, 32 bytes (two halves) when it shrinks, so that a
@@ -72,12 +73,35 @@ static inline const uint8_t* SourceRow(const RowStrip& strip, uint32_t n) {
     return strip.source + static_cast<ptrdiff_t>(n) * strip.sourcePitch;
 }
 
+// The rows of a blend strip (BlendRowsFn): a weight of 0 copies the row, any other weight
+// blendRow(destination, rowA, rowB, width, f), a level's one-row blend.
+template <typename BlendRow>
+static inline void BlendStripByRows(const RowStrip& strip, uint32_t width, const uint16_t* position,
+                                    const uint16_t* fraction, BlendRow&& blendRow) {
+    // The strip held in locals: the rows' stores may alias it.
+    const RowStrip rows = strip;
+    uint8_t* destination = rows.destination;
+    for (uint32_t r = 0; r < rows.rowCount; ++r, destination += rows.destinationPitch) {
+        const uint8_t* rowA = SourceRow(rows, position[r]);
+        const uint32_t f = fraction[r];
+        if (f == 0) {
+            std::memcpy(destination, rowA, width);
+        } else {
+            blendRow(destination, rowA, rowA + rows.sourcePitch, width, f);
+        }
+    }
+}
+
 // Each destination row of a vertical pass as a blend of two source rows, or a copy: row r
 // blends source rows position[r] and position[r] + 1 with weight fraction[r] (1 to 0xFFFF), or
 // copies row position[r] where fraction[r] is 0 (and then reads nothing of the row after it).
 // width samples per row. The destination rows overlap no source row.
 using BlendRowsFn = void (*)(const RowStrip& strip, uint32_t width, const uint16_t* position,
                              const uint16_t* fraction);
+// One such row without the strip: rowA and rowB blended with weight fraction (1 to 0xFFFF).
+// For the rows made one at a time, which need no per-row arrays or pitches.
+using BlendRowFn = void (*)(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width,
+                            uint32_t fraction);
 // The row kernels resample source row r into destination row r (the source rows a strip takes
 // as they stand may skip rows: sourcePitch is then a multiple of the row's length).
 // Through a table.
@@ -89,6 +113,7 @@ using HalveRowsFn = void (*)(const RowStrip& strip, uint32_t destinationLength);
 
 struct RescaleKernels {
     BlendRowsFn blendRows;
+    BlendRowFn blendRow;
     ResampleRowsTableFn resampleRowsTable;
     DoubleRowsFn doubleRows;
     HalveRowsFn halveRows;

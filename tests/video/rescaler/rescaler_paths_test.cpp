@@ -288,12 +288,14 @@ TEST_P(FastPaths, BlendRowsMatchesTheKernelForEverySamplePair) {
         position[r] = r % 2 == 0 ? 1 : 0;
         fraction[r] = static_cast<uint16_t>(r % 2 == 0 ? 0 : fractions[r / 2]);
     }
-    GuardedBuffer out(size_t{rowCount} * width, 0x33);
+    // Destination rows farther apart than the source rows: each pitch steps its own rows.
+    const uint32_t outPitch = width + 32;
+    GuardedBuffer out(size_t{rowCount} * outPitch, 0x33);
     const RescaleKernels kernels = ActiveRescaleKernels();
-    kernels.blendRows({out.data(), width, source.data(), width, rowCount}, width, position.data(), fraction.data());
+    kernels.blendRows({out.data(), outPitch, source.data(), width, rowCount}, width, position.data(), fraction.data());
     ASSERT_TRUE(out.GuardsHold(0x33));
     for (uint32_t r = 0; r < rowCount; ++r) {
-        const uint8_t* row = out.data() + size_t{r} * width;
+        const uint8_t* row = out.data() + size_t{r} * outPitch;
         for (uint32_t i = 0; i < width; ++i) {
             const uint8_t a = static_cast<uint8_t>(i), b = static_cast<uint8_t>(i >> 8);
             const uint8_t expected = fraction[r] == 0 ? b : InterpolateSample(a, b, fraction[r]);

@@ -45,24 +45,43 @@ inline __m256i Load2x128(const void* low, const void* high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(low)), Load128(high), 1);
 }
 
+// The row loops of the AVX2 blends (BlendOneRow), for rows of at least 32 samples.
+class LongRowsAvx2 {
+public:
+    explicit LongRowsAvx2(uint32_t width) : width_(width) {}
+    void Average(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB) const {
+        ForEachBlock<32>(width_, [&](size_t x) { Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x))); });
+    }
+    void Blend(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t fraction) const {
+        const __m256i signBit = _mm256_set1_epi16(static_cast<short>(0x8000));
+        const __m256i weight = _mm256_set1_epi16(static_cast<short>(fraction));
+        ForEachBlock<32>(width_, [&](size_t x) {
+            Store(destination + x, BlendBytes32(Load(rowA + x), Load(rowB + x), weight, signBit));
+        });
+    }
+
+private:
+    uint32_t width_;
+};
+
+void BlendRowAvx2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t fraction) {
+    if (width < 32) {
+        BlendRowSse2(destination, rowA, rowB, width, fraction);
+        return;
+    }
+    BlendOneRow(destination, rowA, rowB, fraction, LongRowsAvx2(width));
+}
+
 void BlendRowsAvx2(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction) {
     if (width < 32) {
         BlendRowsSse2(strip, width, position, fraction);
         return;
     }
-    const __m256i signBit = _mm256_set1_epi16(static_cast<short>(0x8000));
-    ForEachBlendedRow(
-        strip, width, position, fraction,
-        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB) {
-            ForEachBlock<32>(width,
-                              [&](size_t x) { Store(destination + x, AverageDown32(Load(rowA + x), Load(rowB + x))); });
-        },
-        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t f) {
-            const __m256i weight = _mm256_set1_epi16(static_cast<short>(f));
-            ForEachBlock<32>(width, [&](size_t x) {
-                Store(destination + x, BlendBytes32(Load(rowA + x), Load(rowB + x), weight, signBit));
-            });
-        });
+    const LongRowsAvx2 rows(width);
+    BlendStripByRows(strip, width, position, fraction,
+                     [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t, uint32_t f) {
+                         BlendOneRow(destination, rowA, rowB, f, rows);
+                     });
 }
 
 // Two blocks, one per 128-bit lane: 16 outputs each (count valid). With only fractions 0 and
@@ -173,7 +192,7 @@ void HalveRowsAvx2(const RowStrip& strip, uint32_t destinationLength) {
 }  // namespace
 
 void UpgradeRescaleKernelsAvx2(RescaleKernels* kernels) {
-    *kernels = {BlendRowsAvx2, ResampleRowsTableAvx2, DoubleRowsAvx2, HalveRowsAvx2};
+    *kernels = {BlendRowsAvx2, BlendRowAvx2, ResampleRowsTableAvx2, DoubleRowsAvx2, HalveRowsAvx2};
 }
 
 #endif  // RMVB_RESCALE_X86

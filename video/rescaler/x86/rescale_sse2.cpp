@@ -33,26 +33,45 @@ inline __m128i BlendBytes16(__m128i a, __m128i b, __m128i f, __m128i signBit) {
     return _mm_packus_epi16(low, high);
 }
 
+// The row loops of the SSE2 blends (BlendOneRow), for rows of at least 16 samples.
+class LongRowsSse2 {
+public:
+    explicit LongRowsSse2(uint32_t width) : width_(width) {}
+    void Average(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB) const {
+        ForEachBlock<16>(width_, [&](size_t x) { Store(destination + x, AverageDown16(Load(rowA + x), Load(rowB + x))); });
+    }
+    void Blend(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t fraction) const {
+        const __m128i signBit = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i weight = _mm_set1_epi16(static_cast<short>(fraction));
+        ForEachBlock<16>(width_, [&](size_t x) {
+            Store(destination + x, BlendBytes16(Load(rowA + x), Load(rowB + x), weight, signBit));
+        });
+    }
+
+private:
+    uint32_t width_;
+};
+
 }  // namespace
+
+void BlendRowSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t fraction) {
+    if (width < 16) {
+        kRescaleKernelsC.blendRow(destination, rowA, rowB, width, fraction);
+        return;
+    }
+    BlendOneRow(destination, rowA, rowB, fraction, LongRowsSse2(width));
+}
 
 void BlendRowsSse2(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction) {
     if (width < 16) {
         kRescaleKernelsC.blendRows(strip, width, position, fraction);
         return;
     }
-    const __m128i signBit = _mm_set1_epi16(static_cast<short>(0x8000));
-    ForEachBlendedRow(
-        strip, width, position, fraction,
-        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB) {
-            ForEachBlock<16>(width,
-                              [&](size_t x) { Store(destination + x, AverageDown16(Load(rowA + x), Load(rowB + x))); });
-        },
-        [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t f) {
-            const __m128i weight = _mm_set1_epi16(static_cast<short>(f));
-            ForEachBlock<16>(width, [&](size_t x) {
-                Store(destination + x, BlendBytes16(Load(rowA + x), Load(rowB + x), weight, signBit));
-            });
-        });
+    const LongRowsSse2 rows(width);
+    BlendStripByRows(strip, width, position, fraction,
+                     [&](uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t, uint32_t f) {
+                         BlendOneRow(destination, rowA, rowB, f, rows);
+                     });
 }
 
 namespace {
@@ -145,7 +164,7 @@ void HalveRowsSse2(const RowStrip& strip, uint32_t destinationLength) {
 }
 
 void UpgradeRescaleKernelsSse2(RescaleKernels* kernels) {
-    *kernels = {BlendRowsSse2, ResampleRowsTableSse2, DoubleRowsSse2, HalveRowsSse2};
+    *kernels = {BlendRowsSse2, BlendRowSse2, ResampleRowsTableSse2, DoubleRowsSse2, HalveRowsSse2};
 }
 
 #endif  // RMVB_RESCALE_X86

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "video/rescaler/rescale_kernels.h"
@@ -27,26 +26,16 @@ static inline void TakeSmallerWeight(const uint8_t*& rowA, const uint8_t*& rowB,
     }
 }
 
-// The rows of a blend strip (BlendRowsFn): a weight of 0 copies the row, 0x8000 takes
-// average(destination, rowA, rowB) and any other weight blend(destination, rowA, rowB, f) with
-// f at most 0x7FFF.
-template <typename Average, typename Blend>
-static inline void ForEachBlendedRow(const RowStrip& strip, uint32_t width, const uint16_t* position,
-                                     const uint16_t* fraction, Average&& average, Blend&& blend) {
-    for (uint32_t r = 0; r < strip.rowCount; ++r) {
-        uint8_t* destination = DestinationRow(strip, r);
-        const uint8_t* rowA = SourceRow(strip, position[r]);
-        uint32_t f = fraction[r];
-        if (f == 0) {
-            std::memcpy(destination, rowA, width);
-            continue;
-        }
-        const uint8_t* rowB = rowA + strip.sourcePitch;
-        if (f == 0x8000) {
-            average(destination, rowA, rowB);
-            continue;
-        }
-        TakeSmallerWeight(rowA, rowB, f);
-        blend(destination, rowA, rowB, f);
+// One blended row (BlendRowFn) through a level's row loops: a weight of 0x8000 takes
+// rows.Average(destination, rowA, rowB) and any other weight rows.Blend(destination, rowA, rowB,
+// f) with f at most 0x7FFF.
+template <typename Rows>
+static inline void BlendOneRow(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t f,
+                               const Rows& rows) {
+    if (f == 0x8000) {
+        rows.Average(destination, rowA, rowB);
+        return;
     }
+    TakeSmallerWeight(rowA, rowB, f);
+    rows.Blend(destination, rowA, rowB, f);
 }

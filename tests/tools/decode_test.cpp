@@ -322,19 +322,25 @@ TEST_F(DecodeTest, AudioBlocksInAnotherFormatAreReportedNotDropped) {
 
 // The outputs' timeline: pictures and PCM blocks at given times, what the Y4M and the WAV hold.
 TEST_F(DecodeTest, PicturesMissingAtTheirTimeRepeatTheOneBefore) {
+    // 60 s at 10 fps is 600 pictures: a gap of that many is filled, one more is a damaged time.
+    std::vector<uint8_t> longestGap(601, 0);
+    longestGap.push_back(1);
     const struct {
         const char* name;
         int64_t startMs;
         std::vector<int64_t> timesMs;  // picture i has luma value i
         std::vector<uint8_t> frames;   // the luma value of each Y4M frame
         uint32_t repeated;
+        uint32_t timeJumps;
     } cases[] = {
-        {"in step", 0, {0, 100, 200}, {0, 1, 2}, 0},
-        {"one missing", 0, {0, 200}, {0, 0, 1}, 1},
-        {"three missing", 0, {0, 100, 500}, {0, 1, 1, 1, 1, 2}, 3},
-        {"the first ones missing: the first picture stands in", 0, {200, 300}, {0, 0, 0, 1}, 2},
-        {"a timeline starting later", 1000, {1000, 1100}, {0, 1}, 0},
-        {"a picture before its time is kept", 0, {0, 0, 100}, {0, 1, 2}, 0},
+        {"in step", 0, {0, 100, 200}, {0, 1, 2}, 0, 0},
+        {"one missing", 0, {0, 200}, {0, 0, 1}, 1, 0},
+        {"three missing", 0, {0, 100, 500}, {0, 1, 1, 1, 1, 2}, 3, 0},
+        {"the first ones missing: the first picture stands in", 0, {200, 300}, {0, 0, 0, 1}, 2, 0},
+        {"a timeline starting later", 1000, {1000, 1100}, {0, 1}, 0, 0},
+        {"a picture before its time is kept", 0, {0, 0, 100}, {0, 1, 2}, 0, 0},
+        {"the longest gap filled", 0, {0, 60100}, longestGap, 600, 0},
+        {"a picture past the longest gap: a damaged time, nothing repeated", 0, {0, 60200, 100}, {0, 1, 2}, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,8 +351,9 @@ TEST_F(DecodeTest, PicturesMissingAtTheirTimeRepeatTheOneBefore) {
         summary.height = 2;
         summary.frameRate = 10;
         summary.timelineStart = c.startMs * 10000;
+        Messages messages(PathOf(work_.Path()) / L"messages.txt");
         {
-            rmhost::VideoSink sink(o, summary);
+            rmhost::VideoSink sink(o, summary, messages.get());
             for (size_t i = 0; i < c.timesMs.size(); ++i) {
                 uint8_t luma[8], chroma[2] = {128, 128};
                 std::fill(std::begin(luma), std::end(luma), uint8_t(i));
@@ -365,6 +372,10 @@ TEST_F(DecodeTest, PicturesMissingAtTheirTimeRepeatTheOneBefore) {
             sink.Commit();
         }
         EXPECT_EQ(summary.picturesRepeated, c.repeated);
+        EXPECT_EQ(summary.videoTimeJumps, c.timeJumps);
+        EXPECT_EQ(summary.Damaged(), c.timeJumps > 0);
+        const std::string text = messages.Text();
+        EXPECT_EQ(Count(text, "lies more than 60 s after the pictures before it"), c.timeJumps > 0 ? 1u : 0u) << text;
         EXPECT_EQ(summary.videoSlots, c.frames.size());
         const std::vector<uint8_t> y4m = ReadFile(o.videoOut);
         const size_t header = std::string("YUV4MPEG2 W4 H2 F10:1 Ip A1:1 C420jpeg\n").size(), frame = 6 + 8 + 2 + 2;
@@ -378,20 +389,25 @@ TEST_F(DecodeTest, GapsInTheSoundAreFilledWithSilence) {
         const char* name;
         std::vector<int64_t> timesMs;  // blocks of 100 sample frames at 1000 Hz, block i of value i + 1
         uint64_t silence;              // sample frames
+        uint32_t timeJumps;
     } cases[] = {
-        {"continuous", {0, 100, 200}, 0},
-        {"a block missing", {0, 200}, 100},
-        {"late by less than half a block: no gap", {0, 140}, 0},
-        {"late by more than half a block", {0, 160}, 60},
-        {"sound starting after the timeline", {300}, 300},
+        {"continuous", {0, 100, 200}, 0, 0},
+        {"a block missing", {0, 200}, 100, 0},
+        {"late by less than half a block: no gap", {0, 140}, 0, 0},
+        {"late by more than half a block", {0, 160}, 60, 0},
+        {"sound starting after the timeline", {300}, 300, 0},
+        {"the longest gap filled", {0, 60100}, 60000, 0},
+        {"a block past the longest gap: a damaged time, no silence", {0, 60101, 200}, 0, 1},
+        {"every such block counted, one message", {0, 60101, 120201}, 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         rmhost::DecodeOptions o = Options();
         o.audioOut = PathOf(work_.Path()) / L"timeline.wav";
         rmhost::DecodeSummary summary;
+        Messages messages(PathOf(work_.Path()) / L"messages.txt");
         {
-            rmhost::AudioSink sink(o, summary, nullptr);
+            rmhost::AudioSink sink(o, summary, messages.get());
             for (size_t i = 0; i < c.timesMs.size(); ++i) {
                 std::vector<int16_t> pcm(100, int16_t(i + 1));
                 AudioBlock block{};
@@ -407,6 +423,10 @@ TEST_F(DecodeTest, GapsInTheSoundAreFilledWithSilence) {
             sink.Commit();
         }
         EXPECT_EQ(summary.silenceSampleFrames, c.silence);
+        EXPECT_EQ(summary.audioTimeJumps, c.timeJumps);
+        EXPECT_EQ(summary.Damaged(), c.timeJumps > 0);
+        const std::string text = messages.Text();
+        EXPECT_EQ(Count(text, "lies more than 60 s after the sound before it"), c.timeJumps > 0 ? 1u : 0u) << text;
         const uint64_t frames = 100 * c.timesMs.size() + c.silence;
         EXPECT_EQ(summary.audioSampleFrames, frames);
         const std::vector<uint8_t> wav = ReadFile(o.audioOut);

@@ -193,7 +193,7 @@ void RefuseSilentStreams(const Streams& s, const DecodeOptions& o, const DecodeS
 // their outputs into the sinks.
 void PumpPackets(const rm::RmFile& file, Streams& s, const DecodeOptions& o, std::FILE* messages,
                  DecodeSummary& summary) {
-    VideoSink pictures(o, summary);
+    VideoSink pictures(o, summary, messages);
     AudioSink sound(o, summary, messages);
     rm::VideoFrameAssembler assembler;
     std::vector<rm::VideoFrame> frames;

@@ -25,8 +25,8 @@ struct DecodeOptions {
     bool progressOnConsole = false;  // the progress stream is a console: rewrite one line
 };
 
-// Gaps in the sound up to this long are filled with silence; a block further ahead has a
-// damaged time.
+// Gaps in the sound up to this long are filled with silence, gaps in the pictures with the
+// picture before; a block or picture further ahead has a damaged time.
 constexpr int kLongestGapSeconds = 60;
 
 struct DecodeSummary {
@@ -45,6 +45,7 @@ struct DecodeSummary {
     uint64_t audioSampleFrames = 0;     // on the timeline: decoded and silence
     uint64_t silenceSampleFrames = 0;   // inserted for gaps in the sound
     uint32_t audioTimeJumps = 0;        // blocks whose time lay too far ahead to be a gap
+    uint32_t videoTimeJumps = 0;        // pictures whose time lay too far ahead to be a gap
     int32_t sampleRate = 0;             // of the first PCM block
     int32_t width = 0, height = 0;
     double frameRate = 0;
@@ -60,7 +61,7 @@ struct DecodeSummary {
 
     bool Damaged() const {
         return damage.regions > 0 || damagedVideoPackets > 0 || framesDropped > 0 || framesRefused > 0 ||
-               audioTimeJumps > 0 || !streamsLeftOut.empty();
+               audioTimeJumps > 0 || videoTimeJumps > 0 || !streamsLeftOut.empty();
     }
     // Seconds on the outputs' timeline, from timelineStart.
     double VideoSeconds() const { return frameRate > 0 ? double(videoSlots) / frameRate : 0; }

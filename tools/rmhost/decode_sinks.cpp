@@ -14,6 +14,26 @@ uint64_t TimelineSlot(int64_t time, int64_t start, double perSecond) {
     return uint64_t(std::llround(double(time - start) * perSecond / 1e7));
 }
 
+namespace {
+
+// A gap of more than kLongestGapSeconds is a damaged time, not a pause: it is not filled (one
+// flipped bit of a packet time would otherwise ask for days of silence or of repeated pictures),
+// the output follows what came before it, and the file counts as damaged.
+bool DamagedTime(uint64_t slot, uint64_t filled, double perSecond) {
+    return slot > filled + uint64_t(std::llround(kLongestGapSeconds * (perSecond > 0 ? perSecond : 0)));
+}
+
+// Counts the damaged time; the first one of a stream is reported.
+void ReportDamagedTime(std::FILE* messages, uint32_t& jumps, const char* output, int64_t time, const char* before,
+                       const char* notFilled) {
+    if (jumps++ == 0 && messages != nullptr) {
+        std::fprintf(messages, "rmhost: the %s at %.3f s lies more than %d s after the %s before it: a damaged time, %s\n",
+                     output, time / 1e7, kLongestGapSeconds, before, notFilled);
+    }
+}
+
+}  // namespace
+
 uint32_t Drain(const DecoderHandle& decoder, OutputSink& sink) {
     const DecoderInfo& row = decoder.Row();
     uint32_t outputs = 0;
@@ -24,7 +44,8 @@ uint32_t Drain(const DecoderHandle& decoder, OutputSink& sink) {
     return outputs;
 }
 
-VideoSink::VideoSink(const DecodeOptions& options, DecodeSummary& summary) : options_(options), summary_(summary) {
+VideoSink::VideoSink(const DecodeOptions& options, DecodeSummary& summary, std::FILE* messages)
+    : options_(options), summary_(summary), messages_(messages) {
     if (!options.videoOut.empty()) y4m_.emplace(options.videoOut, summary.width, summary.height, summary.frameRate);
     if (!options.pngOut.empty()) png_.emplace(options.pngOut);
 }
@@ -36,7 +57,9 @@ void VideoSink::Take(const void* output) {
     // Slots this picture's time passes by are filled with the picture before it (the first
     // picture itself when none came before).
     const uint64_t slot = TimelineSlot(picture.time, summary_.timelineStart, summary_.frameRate);
-    if (slot > summary_.videoSlots) {
+    if (DamagedTime(slot, summary_.videoSlots, summary_.frameRate)) {
+        ReportDamagedTime(messages_, summary_.videoTimeJumps, "picture", picture.time, "pictures", "no pictures repeated");
+    } else if (slot > summary_.videoSlots) {
         const uint64_t missing = slot - summary_.videoSlots;
         summary_.picturesRepeated += uint32_t(missing);
         summary_.videoSlots = slot;
@@ -103,17 +126,8 @@ void AudioSink::Take(const void* output) {
     // A block that starts later than the sound so far ends leaves a gap: silence, when it is more
     // than half the block (times carry milliseconds, blocks do not end on them).
     const uint64_t slot = TimelineSlot(block.time, summary_.timelineStart, summary_.sampleRate);
-    // A gap of more than kLongestGapSeconds is a damaged time, not a pause: it is not filled
-    // (one flipped bit of a packet time would otherwise ask for days of silence), the block
-    // follows the sound before it, and the file counts as damaged.
-    const uint64_t longest = uint64_t(kLongestGapSeconds) * uint64_t(summary_.sampleRate > 0 ? summary_.sampleRate : 0);
-    if (frames > 0 && slot > summary_.audioSampleFrames + longest) {
-        if (summary_.audioTimeJumps++ == 0 && messages_ != nullptr) {
-            std::fprintf(messages_,
-                         "rmhost: the audio block at %.3f s lies more than %d s after the sound before it: a damaged "
-                         "time, no silence inserted\n",
-                         block.time / 1e7, kLongestGapSeconds);
-        }
+    if (frames > 0 && DamagedTime(slot, summary_.audioSampleFrames, summary_.sampleRate)) {
+        ReportDamagedTime(messages_, summary_.audioTimeJumps, "audio block", block.time, "sound", "no silence inserted");
     } else if (frames > 0 && slot > summary_.audioSampleFrames + frames / 2) {
         const uint64_t gap = slot - summary_.audioSampleFrames;
         if (wav_) wav_->WriteSilence(gap * uint64_t(frameBytes));

@@ -28,7 +28,8 @@ uint32_t Drain(const DecoderHandle& decoder, OutputSink& sink);
 class VideoSink final : public OutputSink {
 public:
     // The Y4M (when asked for) at the summary's declared size and frame rate.
-    VideoSink(const DecodeOptions& options, DecodeSummary& summary);
+    // Damaged picture times are reported on messages (when not null).
+    VideoSink(const DecodeOptions& options, DecodeSummary& summary, std::FILE* messages);
     void Take(const void* output) override;
     // Throws HostError when the PNG asked for was not written.
     void Finish();
@@ -38,6 +39,7 @@ public:
 private:
     const DecodeOptions& options_;
     DecodeSummary& summary_;
+    std::FILE* messages_;
     std::optional<Y4mWriter> y4m_;
     std::optional<OutputFile> png_;
 };

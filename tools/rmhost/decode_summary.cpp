@@ -24,6 +24,7 @@ void PrintSummary(const DecodeSummary& s, const DecodeOptions& o, std::FILE* out
         if (s.framesRefused > 0) std::fprintf(out, ", %u frames refused by the codec", s.framesRefused);
         if (s.damagedVideoPackets > 0) std::fprintf(out, ", %u damaged packets", s.damagedVideoPackets);
         if (s.picturesRepeated > 0) std::fprintf(out, ", %u pictures repeated to fill gaps", s.picturesRepeated);
+        if (s.videoTimeJumps > 0) std::fprintf(out, ", %u pictures at damaged times", s.videoTimeJumps);
         if (s.pictures > 0) std::fprintf(out, ", %.3f s to %.3f s", start, start + s.VideoSeconds());
         std::fprintf(out, "\n");
     }
@@ -32,6 +33,7 @@ void PrintSummary(const DecodeSummary& s, const DecodeOptions& o, std::FILE* out
         if (s.silenceSampleFrames > 0 && s.sampleRate > 0) {
             std::fprintf(out, ", %.3f s of silence inserted for gaps", double(s.silenceSampleFrames) / s.sampleRate);
         }
+        if (s.audioTimeJumps > 0) std::fprintf(out, ", %u blocks at damaged times", s.audioTimeJumps);
         if (s.audioBlocks > 0) std::fprintf(out, ", %.3f s to %.3f s", start, start + s.AudioSeconds());
         if (s.audioBlocksRefused > 0) std::fprintf(out, ", %u blocks left out of the WAV (format changed)", s.audioBlocksRefused);
         std::fprintf(out, "\n");

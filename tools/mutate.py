@@ -63,11 +63,13 @@ def run(command, cwd, log, env=None):
 
 
 def fresh_copy(source):
+    # Files get the time of the copy, not of the commit: a build folder left by an earlier run then
+    # rebuilds what changed since, instead of keeping objects newer than the commit.
     if os.path.isdir(source):
         shutil.rmtree(source)
     os.makedirs(source)
     archive = subprocess.run(["git", "-C", ROOT, "archive", "HEAD"], check=True, stdout=subprocess.PIPE).stdout
-    subprocess.run(["tar", "-x", "-C", source], input=archive, check=True)
+    subprocess.run(["tar", "-x", "-m", "-C", source], input=archive, check=True)
 
 
 def wine_env(build):

@@ -139,11 +139,21 @@ TEST(OpenCodecLibraries, VideoDecodesARealPicture) {
     const auto row = std::minmax_element(pictures[0].begin(), pictures[0].begin() + 32);
     EXPECT_GT(*row.second - *row.first, 100);
 
-    // The same frame with its table count claiming two slices is still decoded or refused,
-    // never read beyond the table.
-    const TransformInput twoSlices = {uint32_t(coded.size()), 0, 0, segments.data(), 0, 1274};
+    // The same frame with a table of two slices whose second starts past the payload: decoded
+    // or refused, nothing read beyond the table and the payload (both guarded), and a picture,
+    // if one comes out, is the announced one.
+    const uint32_t pastTheEnd = uint32_t(coded.size()) + 1000;
+    const uint8_t twoEntries[16] = {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, uint8_t(pastTheEnd), uint8_t(pastTheEnd >> 8), 0, 0};
+    const GuardedBytes twoSegments(twoEntries, sizeof(twoEntries));
+    const TransformInput twoSlices = {uint32_t(coded.size()), 0, 1, twoSegments.data(), 0, 1274};
     TransformOutput second{};
-    transform(payload.data(), pictures[0].data(), &twoSlices, &second, instance);
+    std::vector<uint8_t> third(2 * 32 * 32, 0x55);
+    if (transform(payload.data(), third.data(), &twoSlices, &second, instance) >= 0 &&
+        (second.pictureFlags & kPictureProduced) != 0) {
+        EXPECT_EQ(second.decodedWidth, 32u);
+        EXPECT_EQ(second.decodedHeight, 32u);
+    }
+    EXPECT_TRUE(std::all_of(third.begin() + pictureBytes, third.end(), [](uint8_t v) { return v == 0x55; }));
     release(instance);
 }
 

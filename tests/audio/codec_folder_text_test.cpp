@@ -154,10 +154,10 @@ TEST_P(CodecFolderText, NamesTheFolderTheLibraryWasLoadedFrom) {
 // A short form that just fills the buffer is cut as the loader cuts names: capacity - 1
 // characters and the terminator, the capacity as the length; one more unit holds it whole.
 // Nothing is written past the buffer. (A name the code page holds is the loader's own text.)
-TEST_P(CodecFolderText, ShortFormIsCutToTheBufferItIsGiven) {
-    const FolderCase& c = GetParam();
-    if (c.heldBy == kAnyCodePage || c.heldBy == GetACP()) GTEST_SKIP() << "the code page holds the name";
-    const std::vector<std::unique_ptr<testenv::ScopedFolder>> made = MakeFolders(c);
+class CodecShortFormText : public CodecFolderText {};
+
+TEST_P(CodecShortFormText, IsCutToTheBufferItIsGiven) {
+    const std::vector<std::unique_ptr<testenv::ScopedFolder>> made = MakeFolders(GetParam());
     const std::u16string codec = made.back()->Path() + u"COOK.dll";
     testenv::CopyBuiltLibrary(u"audio_standin_full.dll", codec);
     const win32::UniqueLibrary library(LoadLibraryW(Wide(codec)));
@@ -194,7 +194,18 @@ std::vector<FolderCase> FolderCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, CodecFolderText, testing::ValuesIn(FolderCases()),
-                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+// The folders this system's code page cannot hold.
+std::vector<FolderCase> ShortFormCases() {
+    std::vector<FolderCase> cases;
+    for (const FolderCase& c : FolderCases()) {
+        if (c.heldBy != kAnyCodePage && c.heldBy != GetACP()) cases.push_back(c);
+    }
+    return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<FolderCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Folders, CodecFolderText, testing::ValuesIn(FolderCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Folders, CodecShortFormText, testing::ValuesIn(ShortFormCases()), CaseName);
 
 }  // namespace

@@ -254,6 +254,7 @@ const Corruption kCorruptions[] = {
     {"empty file", [](std::vector<uint8_t>& b, const rm::RmFile&) { b.clear(); }, "not a RealMedia file"},
     {"another format", [](std::vector<uint8_t>& b, const rm::RmFile&) { std::memcpy(b.data(), "RIFF", 4); },
      "not a RealMedia file"},
+    {"the signature's last byte", [](std::vector<uint8_t>& b, const rm::RmFile&) { b[3] = 'X'; }, "not a RealMedia file"},
     {"cut inside the first chunk", [](std::vector<uint8_t>& b, const rm::RmFile&) { b.resize(6); }, "truncated"},
     {"cut inside the headers", [](std::vector<uint8_t>& b, const rm::RmFile&) { b.resize(100); }, "truncated"},
     {"cut inside the DATA header",
@@ -293,6 +294,11 @@ TEST(RmReaderCorrupted, StreamHeadersBeyondTheDeclaredCountAreIgnoredWithANote) 
     EXPECT_TRUE(pristine.Notes().empty());
     EXPECT_EQ(pristine.FindStream(0), &pristine.Streams()[0]);
     EXPECT_EQ(pristine.FindStream(1), &pristine.Streams()[1]);
+
+    PutBig(bytes, size_t(pristine.Chunks()[1].offset) + 10 + 36, 0, 2);  // PROP: a count of 0 declares nothing
+    const rm::RmFile uncounted = rmtest::OpenBytes(bytes);
+    EXPECT_EQ(uncounted.Streams().size(), 2u);
+    EXPECT_TRUE(uncounted.Notes().empty());
 }
 
 TEST(RmReaderCorrupted, ADamagedIndexChunkCostsOnlyItself) {
@@ -559,6 +565,23 @@ TEST(RmStreamHeaders, ShortOrForeignHeadersAreRejected) {
     EXPECT_THROW(rm::ParseVideoHeader(std::vector<uint8_t>(34, 0)), rm::RmError);
     EXPECT_THROW(rm::ParseAudioHeader({'.', 'r', 'a', 0xFD, 0, 5, 0, 0}), rm::RmError);
     EXPECT_THROW(rm::ParseAudioHeader({'.', 'r', 'a', 0xFD, 0, 6}), rm::RmError);
+    // The sample's headers cut anywhere before their last field read (26 and 70 bytes), and
+    // the audio one with a version its layout does not have.
+    const Sample sample;
+    const rm::RmFile file = rmtest::OpenBytes(sample.bytes);
+    const std::vector<uint8_t> video = rm::CodecHeaderOf(file.Streams()[0]);
+    const std::vector<uint8_t> audio = rm::CodecHeaderOf(file.Streams()[1]);
+    ASSERT_NO_THROW(rm::ParseVideoHeader(video));
+    ASSERT_NO_THROW(rm::ParseAudioHeader(audio));
+    for (size_t n = 0; n < 26; ++n) {
+        EXPECT_THROW(rm::ParseVideoHeader(std::vector<uint8_t>(video.begin(), video.begin() + n)), rm::RmError) << n;
+    }
+    for (size_t n = 0; n < 70; ++n) {
+        EXPECT_THROW(rm::ParseAudioHeader(std::vector<uint8_t>(audio.begin(), audio.begin() + n)), rm::RmError) << n;
+    }
+    std::vector<uint8_t> version2 = audio;
+    version2[5] = 2;
+    EXPECT_THROW(rm::ParseAudioHeader(version2), rm::RmError);
     // ".ra" with another fourth byte is no audio header, whatever else follows.
     rm::MediaProperties foreign;
     foreign.mime = "application/x-other";

@@ -263,6 +263,9 @@ const Corruption kCorruptions[] = {
     {"chunk smaller than its header",
      [](std::vector<uint8_t>& b, const rm::RmFile& f) { PutBig(b, size_t(f.Chunks()[1].offset) + 4, 4, 4); },
      "less than its own header"},
+    {"chunk one byte short of its header",
+     [](std::vector<uint8_t>& b, const rm::RmFile& f) { PutBig(b, size_t(f.Chunks()[1].offset) + 4, 9, 4); },
+     "less than its own header"},
     {"stream header longer than its chunk",
      [](std::vector<uint8_t>& b, const rm::RmFile& f) {
          // The MDPR's type-specific length is its chunk's last field but the header bytes.

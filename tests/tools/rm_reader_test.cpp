@@ -29,6 +29,10 @@ struct Sample {
     rmwrite::SampleFileFacts facts;
     std::vector<uint8_t> bytes;
     Sample() { bytes = rmwrite::MakeSampleFile(options, &facts); }
+    explicit Sample(uint32_t frames) {
+        options.frameCount = frames;
+        bytes = rmwrite::MakeSampleFile(options, &facts);
+    }
 };
 
 TEST(RmReaderSample, ChunksStreamsAndHeaders) {
@@ -72,39 +76,44 @@ TEST(RmReaderSample, ChunksStreamsAndHeaders) {
 }
 
 TEST(RmReaderSample, PacketsFramesAndSegmentTables) {
-    const Sample sample;
-    const rm::RmFile file = rmtest::OpenBytes(sample.bytes);
-    const rmtest::FileContents all = rmtest::ReadAll(file, 0);
-    uint32_t video = 0, audio = 0, previousTime = 0;
-    for (const rmtest::StoredPacket& packet : all.packets) {
-        (packet.streamNumber == 0 ? video : audio)++;
-        EXPECT_GE(packet.timeMs, previousTime) << "packets are interleaved by time";
-        previousTime = packet.timeMs;
-    }
-    EXPECT_EQ(video, sample.facts.videoPackets);
-    EXPECT_EQ(audio, sample.facts.audioPackets);
-    EXPECT_EQ(all.droppedFrames, 0u);
-
-    ASSERT_EQ(all.frames.size(), sample.options.frameCount);
-    for (size_t i = 0; i < all.frames.size(); ++i) {
-        const rm::VideoFrame& frame = all.frames[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(frame.timeMs, i * 100);
-        EXPECT_TRUE(frame.keyframe);
-        const uint8_t* payload = frame.packet.data() + 1 + 8 * frame.SegmentCount();
-        ASSERT_EQ(std::memcmp(payload, "SVID", 4), 0);
-        EXPECT_EQ(payload[4] | (payload[5] << 8), int(sample.facts.frameWidths[i]));
-        // Fragments of maxPiece bytes each: one segment per piece, at its offset.
-        const size_t pieces = (frame.PayloadSize() + sample.options.maxPiece - 1) / sample.options.maxPiece;
-        ASSERT_EQ(frame.SegmentCount(), pieces);
-        for (size_t s = 0; s < pieces; ++s) {
-            EXPECT_EQ(frame.packet[1 + 8 * s], 1);  // {1, offset}, little-endian words
-            EXPECT_EQ(frame.SegmentOffset(s), s * sample.options.maxPiece);
+    // 100 frames make a file larger than the reader's buffer (1 MiB): it is read across refills.
+    for (const uint32_t frames : {30u, 100u}) {
+        SCOPED_TRACE(::testing::Message() << frames << " frames");
+        const Sample sample(frames);
+        const rm::RmFile file = rmtest::OpenBytes(sample.bytes);
+        const rmtest::FileContents all = rmtest::ReadAll(file, 0);
+        uint32_t video = 0, audio = 0, previousTime = 0;
+        for (const rmtest::StoredPacket& packet : all.packets) {
+            (packet.streamNumber == 0 ? video : audio)++;
+            EXPECT_GE(packet.timeMs, previousTime) << "packets are interleaved by time";
+            previousTime = packet.timeMs;
         }
+        EXPECT_EQ(video, sample.facts.videoPackets);
+        EXPECT_EQ(audio, sample.facts.audioPackets);
+        EXPECT_EQ(all.droppedFrames, 0u);
+
+        ASSERT_EQ(all.frames.size(), sample.options.frameCount);
+        for (size_t i = 0; i < all.frames.size(); ++i) {
+            const rm::VideoFrame& frame = all.frames[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(frame.timeMs, i * 100);
+            EXPECT_TRUE(frame.keyframe);
+            const uint8_t* payload = frame.packet.data() + 1 + 8 * frame.SegmentCount();
+            ASSERT_EQ(std::memcmp(payload, "SVID", 4), 0);
+            EXPECT_EQ(payload[4] | (payload[5] << 8), int(sample.facts.frameWidths[i]));
+            // Fragments of maxPiece bytes each: one segment per piece, at its offset.
+            const size_t pieces = (frame.PayloadSize() + sample.options.maxPiece - 1) / sample.options.maxPiece;
+            ASSERT_EQ(frame.SegmentCount(), pieces);
+            for (size_t s = 0; s < pieces; ++s) {
+                EXPECT_EQ(frame.packet[1 + 8 * s], 1);  // {1, offset}, little-endian words
+                EXPECT_EQ(frame.SegmentOffset(s), s * sample.options.maxPiece);
+            }
+        }
+        // The stretch of smaller pictures: raw ones need several fragments, run-coded ones one piece.
+        EXPECT_GT(all.frames[sample.options.smallFrom].SegmentCount(), 2u);
+        EXPECT_EQ(all.frames[sample.options.smallTo - 1].SegmentCount(), 1u);
+        EXPECT_TRUE(all.damage.empty());
     }
-    // The stretch of smaller pictures: raw ones need several fragments, run-coded ones one piece.
-    EXPECT_GT(all.frames[sample.options.smallFrom].SegmentCount(), 2u);
-    EXPECT_EQ(all.frames[sample.options.smallTo - 1].SegmentCount(), 1u);
 }
 
 // Payload bytes of a frame, without its segment table.

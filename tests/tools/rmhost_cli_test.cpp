@@ -288,6 +288,7 @@ TEST_F(RmhostCli, DecodeStatusesAndMessages) {
           "is looked for\nrmhost: in.rm: stream 1 (COOK): codec library not found"}},
         {"no input file", none, {"", "decode missing.rm --quiet", 1, "", "cannot open missing.rm: "}},
         {"input is a folder", none, {"", "decode . --quiet", 1, "", "cannot open .: it is a folder, not a file"}},
+        {"codecs folder is a file", none, {"", "decode in.rm --codecs in.rm --quiet", 1, "", "--codecs: in.rm is not a folder"}},
         {"output folder missing", none,
          {"", "decode in.rm --video nofolder\\o.y4m --codecs {codecs} --quiet", 1, "", "cannot write nofolder\\o.y4m: "}},
         {"plug-in that does not load", none,

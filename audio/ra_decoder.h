@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "audio/audio_codec_exports.h"
 #include "audio/audio_codec_folder.h"
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
 #include "codeclib/codec_library.h"
 #include "common/codec_status.h"
 #include "common/base_decoder.h"

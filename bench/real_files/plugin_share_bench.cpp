@@ -23,7 +23,7 @@
 #include "tools/rmhost/codecs_override.h"
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/stream_session.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 #include "video/video_codec_exports.h"
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "opencodecs/audio/live_instances.h"
 #include "opencodecs/audio/ra_stream_setup.h"
 #include "opencodecs/common/av_handles.h"

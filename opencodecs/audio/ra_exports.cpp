@@ -1,6 +1,6 @@
 // The audio codec library's entry points. The same source serves every audio library; each is
 // built with the fourcc of its file name (OPENCODEC_AUDIO_FOURCC), which chooses the decoder.
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "opencodecs/audio/live_instances.h"
 #include "opencodecs/audio/ra_codec.h"
 #include "opencodecs/common/codec_status.h"

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
 #include "common/fourcc.h"
 
 namespace opencodecs {

@@ -11,7 +11,7 @@
 
 #include "common/callconv.h"
 #include "tests/driver/driver_rng.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "tests/support/platform_simulation.h"
 #include "plugin/entry_points.h"
 #include "common/codec_status.h"

@@ -15,7 +15,7 @@
 #include "common/codec_status.h"
 #include "common/fourcc.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "common/callconv.h"
 #include "tools/samples/sample_formats.h"
 

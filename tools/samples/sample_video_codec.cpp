@@ -9,7 +9,7 @@
 
 #include "common/callconv.h"
 #include "tools/samples/sample_formats.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 #define SAMPLE_EXPORT extern "C" __declspec(dllexport)
 

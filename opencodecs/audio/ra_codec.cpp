@@ -6,7 +6,7 @@
 #include "opencodecs/audio/pcm_writer.h"
 #include "opencodecs/audio/word_swap.h"
 #include "opencodecs/common/avcodec_setup.h"
-#include "opencodecs/common/codec_status.h"
+#include "codecapi/codec_status.h"
 #include "common/fourcc.h"
 
 namespace opencodecs {

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "opencodecs/common/avcodec_setup.h"
-#include "opencodecs/common/codec_status.h"
+#include "codecapi/codec_status.h"
 #include "opencodecs/video/picture_writer.h"
 
 namespace opencodecs {

@@ -4,7 +4,7 @@
 #include "opencodecs/audio/live_instances.h"
 #include "opencodecs/audio/ra_codec.h"
 #include "codecapi/codec_status.h"
-#include "opencodecs/common/host_handle.h"
+#include "opencodecs/avcodec/host_handle.h"
 #include "common/fourcc.h"
 #include "common/nothrow_storage.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "opencodecs/common/av_handles.h"
-#include "opencodecs/common/padded_packet.h"
+#include "opencodecs/avcodec/av_handles.h"
+#include "opencodecs/avcodec/padded_packet.h"
 #include "opencodecs/video/rv_stream_setup.h"
 #include "codecapi/video_codec_api.h"
 

@@ -2,7 +2,7 @@
 // and its RV40toYUV420 name (the .def file gives the second names), so the one library serves
 // every RealVideo version under the file names the plug-in asks for.
 #include "codecapi/codec_status.h"
-#include "opencodecs/common/host_handle.h"
+#include "opencodecs/avcodec/host_handle.h"
 #include "opencodecs/video/rv_codec.h"
 #include "common/nothrow_storage.h"
 

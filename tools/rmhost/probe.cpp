@@ -5,7 +5,7 @@
 #include "audio/audio_codec_exports.h"
 #include "audio/audio_codec_folder.h"
 #include "audio/audio_library_names.h"
-#include "codeclib/enum_text.h"
+#include "common/enum_text.h"
 #include "codeclib/platform.h"
 #include "codeclib/win32_text.h"
 #include "plugin/catalogue.h"

@@ -6,7 +6,7 @@
 #include "codecapi/codec_status.h"
 #include "opencodecs/avcodec/host_handle.h"
 #include "common/fourcc.h"
-#include "common/nothrow_storage.h"
+#include "common/make_owned.h"
 
 #ifndef OPENCODEC_AUDIO_FOURCC
 #error "OPENCODEC_AUDIO_FOURCC names the library's fourcc, e.g. \"COOK\""

@@ -4,7 +4,7 @@
 #include "codecapi/codec_status.h"
 #include "opencodecs/avcodec/host_handle.h"
 #include "opencodecs/video/rv_codec.h"
-#include "common/nothrow_storage.h"
+#include "common/make_owned.h"
 
 using opencodecs::RvCodec;
 

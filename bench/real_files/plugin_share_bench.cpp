@@ -14,7 +14,7 @@
 #include "bench/bench_stats.h"
 #include "codeclib/codec_exports.h"
 #include "codeclib/platform.h"
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 #include "common/fourcc.h"
 #include "tools/rm/packet_reader.h"
 #include "tools/rm/rm_file.h"

@@ -7,7 +7,7 @@
 #include "audio/audio_library_names.h"
 #include "common/enum_text.h"
 #include "codeclib/platform.h"
-#include "codeclib/win32_text.h"
+#include "platform/win32_text.h"
 #include "plugin/catalogue.h"
 #include "common/fourcc.h"
 #include "tools/rmhost/text.h"

@@ -90,9 +90,12 @@ may_include() {
 }
 
 # The tree's files as paths relative to ROOT: what git tracks and would track (the build and
-# output folders are ignored), or every file outside them where ROOT is no git work tree.
+# output folders are ignored) where ROOT is the top of a git work tree, or else every file
+# outside those folders.
 tree_files() {
-    if git -C "$1" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    local top
+    top="$(git -C "$1" rev-parse --show-toplevel 2>/dev/null || true)"
+    if [ -n "$top" ] && [ "$(cd "$top" && pwd -P)" = "$(cd "$1" && pwd -P)" ]; then
         git -C "$1" ls-files --cached --others --exclude-standard | while IFS= read -r f; do
             [ -e "$1/$f" ] && echo "$f"
         done
@@ -139,7 +142,7 @@ check_tree() {
 tree_case() {
     local expected="$1" tmp got pair
     shift
-    tmp="$(mktemp -d)"
+    tmp="$(mktemp -d)" || { echo "tree case: no temporary folder" >&2; return 1; }
     for pair in "$@"; do
         mkdir -p "$tmp/$(dirname "${pair%%=*}")"
         if [ -n "${pair#*=}" ]; then

@@ -11,13 +11,16 @@ set -euo pipefail
 # folder of another line holds them; FOLDER/* holds the folder's own files only, so each of its
 # subfolders needs a line), then the layers its files may include. Shipped layers
 # first, from the bottom up; then the open codec libraries, the tools, the tests and benchmarks.
+# The shipped layers' libraries (CMakeLists.txt) link in the same order and see only these
+# folders, so the compiler refuses an upward include too; the open codec libraries' rooms share
+# one library, and this check keeps them apart.
 # "build" holds no code; "stb" is the one outside header the tools include by a quoted name.
 LAYERS='
 common      common/               common
 codecapi    codecapi/             common codecapi
 codeclib    codeclib/             common codecapi codeclib
-platform    platform/             common codecapi codeclib platform
-rescaler    video/rescaler/       common codecapi codeclib rescaler
+platform    platform/             common codeclib platform
+rescaler    video/rescaler/       common rescaler
 video       video/                common codecapi codeclib rescaler video
 audio       audio/                common codecapi codeclib audio
 plugin      plugin/               common codecapi codeclib rescaler video audio plugin
@@ -180,6 +183,9 @@ platform/platform_win32.cpp       codeclib/platform.h                  yes
 platform/platform_win32.cpp       plugin/catalogue.h                   no
 video/rescaler/plan.cpp           video/rescaler/x86/lanes.h           yes
 video/rescaler/plan.cpp           common/owned.h                       yes
+video/rescaler/plan.cpp           codeclib/platform.h                  no
+platform/win32_handles.h          common/unique_handle.h               yes
+platform/platform_win32.cpp       codecapi/codec_status.h              no
 video/rescaler/plan.cpp           video/rv_decoder.h                   no
 video/rescaler/x86/k.cpp          video/frame_rate.h                   no
 video/rv_decoder.cpp              video/rescaler/plan.h                yes

@@ -6,8 +6,8 @@ namespace opencodecs {
 
 size_t SplitAccessUnits(const uint8_t* packet, size_t size, AccessUnit (&units)[kMaxAccessUnits]) {
     BigEndianReader fields(packet, size);
+    // A packet too short for the count gives 0 units: the reader yields 0.
     const size_t count = (fields.U16(0) & 0xF0) >> 4;
-    if (!fields.ok()) return 0;
     const size_t dataStart = 2 + 2 * count;
     if (size < dataStart) return 0;
     size_t found = 0;

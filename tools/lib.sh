@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
+# shellcheck shell=bash
 # Sourced by the build, test, demo and benchmark scripts: what they all do the same way.
 #   rmvb_apt_install PKG...        installs Debian packages (adding the i386 architecture first)
 #   rmvb_configure PRESET BUILD [CMAKE ARGS...]   configures BUILD from a CMakePresets.json preset
 #   win PATH                       the Windows form of a path, for Wine processes
 #   rmvb_sample_codecs BUILD DIR   the sample codec libraries under the names the plug-in asks for
 #   rmvb_median                    "median min max" of the numbers on standard input
-#   rmvb_sanitizer_env [ASAN...]   ASAN_OPTIONS and UBSAN_OPTIONS: any report fails the run
+#   rmvb_sanitizer_env             ASAN_OPTIONS and UBSAN_OPTIONS: any report fails the run
 # The scripts' own folder's parent is the source tree.
 rmvb_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -40,11 +41,9 @@ rmvb_median() {
                                         printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'
 }
 
-# The options every sanitizer run shares; the unit tests add the slower checks (arguments)
-# that the fuzzers leave out to keep their speed.
+# The options every sanitizer run shares; the unit tests add slower checks to ASAN_OPTIONS that
+# the fuzzers leave out to keep their speed.
 rmvb_sanitizer_env() {
-    local extra=""
-    [ $# -eq 0 ] || extra=":$(IFS=:; echo "$*")"
-    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1$extra"
+    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }

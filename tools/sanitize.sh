@@ -21,5 +21,6 @@ if [ -n "$pending" ]; then
 else
     exclude=()
 fi
-rmvb_sanitizer_env detect_stack_use_after_return=1 check_initialization_order=1
+rmvb_sanitizer_env
+ASAN_OPTIONS+=":detect_stack_use_after_return=1:check_initialization_order=1"
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 300 "${exclude[@]}"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Codec statuses: the signed 32-bit results of the codec libraries' entry points, in the
 // platform's result-code form, negative for a failure. The plug-in returns kFail for a set-up it
 // refuses for a reason of its own.

@@ -1,7 +1,7 @@
 // The byte order of the container and the stream headers it hands over: big-endian fields read
-// through one bounds-checked reader and written through one bounds-checked writer (both built on
-// the two loads and stores below), and the in-place reversal that turns a header copy into
-// native order.
+// through one bounds-checked reader and written through one bounds-checked writer, the loads
+// and stores for code that has checked its bounds itself (the container reader throws, the file
+// writer grows its buffer), and the in-place reversal that turns a header copy into native order.
 #pragma once
 
 #include <cstddef>

@@ -350,6 +350,26 @@ TEST(RmReaderCorrupted, DamagedHeadersAreRejectedWithAMessage) {
     }
 }
 
+// A path that is no file: named as such, as unreadable, before anything is read.
+TEST(RmReaderCorrupted, PathsThatAreNoFileAreUnreadable) {
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {rmtest::DataFile(""), "it is a folder, not a file"},
+        {rmtest::DataFile("missing.rm"), "cannot open tools_test_data/missing.rm: "},
+    };
+    for (const auto& c : cases) {
+        try {
+            rm::RmFile::OpenPath(c.path);
+            ADD_FAILURE() << c.path << " opened";
+        } catch (const rm::RmError& error) {
+            EXPECT_EQ(error.Fault(), rm::RmFault::Unreadable) << c.path;
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
 // Damaged packet lists: every intact packet before and after the damage comes through, in order
 // and unchanged, and the damage is reported once with where it is, how long, and what was wrong.
 struct PacketDamage {

@@ -390,9 +390,6 @@ const PacketDamage kPacketDamage[] = {
     {"cut inside a packet header", 150,
      [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { b.resize(size_t(p[150].offset) + 5); },
      PacketDamage::Before, "cut short by the file's end", 0, -1, 328 - 150},
-    {"cut one byte into a packet header", 150,
-     [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { b.resize(size_t(p[150].offset) + 1); },
-     PacketDamage::Before, "cut short by the file's end", 0, -1, 328 - 150},
     {"cut inside a payload", 150,
      [](std::vector<uint8_t>& b, const std::vector<rmtest::StoredPacket>& p) { b.resize(size_t(p[150].offset) + 40); },
      PacketDamage::Before, "the file ends first", 0, -1, 328 - 150},
@@ -508,6 +505,22 @@ TEST(RmReaderDamaged, EveryTruncationKeepsThePacketsBeforeTheCut) {
         // A cut exactly behind a chunk after DATA leaves a shorter, whole file.
         const bool clean = std::find(chunkEnds.begin(), chunkEnds.end(), cut) != chunkEnds.end();
         EXPECT_EQ(got.damage.size(), clean ? 0u : 1u);
+    }
+}
+
+// A file larger than the reader's buffer (1 MiB), cut one byte into a late packet's header: the
+// buffer, refilled near the end, still holds older bytes behind the file's end, and none of them
+// is taken for the rest of the header.
+TEST(RmReaderDamaged, ACutOneByteIntoALateHeaderIsCutShort) {
+    const Sample sample(100);
+    const std::vector<rmtest::StoredPacket> pristine = rmtest::ReadAll(rmtest::OpenBytes(sample.bytes), 0).packets;
+    for (const size_t k : {pristine.size() - 1, pristine.size() - 40, pristine.size() - 200}) {
+        SCOPED_TRACE(testing::Message() << "packet " << k);
+        const std::vector<uint8_t> bytes(sample.bytes.begin(), sample.bytes.begin() + ptrdiff_t(pristine[k].offset) + 1);
+        const rmtest::FileContents got = rmtest::ReadAll(rmtest::OpenBytes(bytes), 0);
+        EXPECT_EQ(got.packets.size(), k);
+        ASSERT_EQ(got.damage.size(), 1u);
+        EXPECT_NE(got.damage[0].reason.find("cut short by the file's end"), std::string::npos) << got.damage[0].reason;
     }
 }
 

@@ -1,5 +1,5 @@
-// Decoding allocates nothing: every buffer, the rescaler's storage included, comes from Open.
-// The program replaces the global allocation functions (tests/support/allocation_hook.h).
+// Decoding allocates nothing once the first packet has made the picture storage (the buffers
+// and the rescaler's room); CreateDecoder makes none of it. The program replaces the global allocation functions (tests/support/allocation_hook.h).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +48,12 @@ TEST_P(VideoSteadyStateTest, DecodeOutputAndFlushAllocateNothing) {
     ASSERT_TRUE(handle);
     const std::vector<uint8_t> packet = MakePacket(1, 64);
     unsigned pictures = 0;
+    // The first packet makes the storage for every announced size at once.
+    settings.decodedWidth = uint32_t(c.width);
+    settings.decodedHeight = uint32_t(c.height);
+    Configure();
+    Feed(handle.get(), packet, 0);
+    ASSERT_NE(GetDecodedOutput(handle.get()), nullptr);
     for (int round = 0; round < 2; ++round) {
         for (const auto& size : c.decodedSizes) {
             settings.decodedWidth = size.first;
@@ -69,5 +75,46 @@ INSTANTIATE_TEST_SUITE_P(
                       SteadyStateCase{"SwitchingSizes", 320, 240, {{640, 480}, {176, 144}, {320, 240}, {640, 480}}},
                       SteadyStateCase{"OddDeclaredSize", 175, 99, {{176, 144}, {640, 480}, {175, 99}}}),
     [](const ::testing::TestParamInfo<SteadyStateCase>& info) { return std::string(info.param.name); });
+
+// A stream declared at 1920 x 1080: CreateDecoder allocates nothing of picture size; the first
+// packet makes both buffers. A refused allocation there refuses the packet (0, no picture, the
+// codec not called) and leaves nothing half made: the next packet decodes as the first would.
+TEST_F(VideoStandinTest, PictureStorageComesWithTheFirstPacket) {
+    UseStandin();
+    settings.decodedWidth = 1920;
+    settings.decodedHeight = 1080;
+    settings.log = &log;
+    Configure();
+    const size_t pictureBytes = 1920 * 1080 * 3 / 2;
+    testalloc::Window creation;
+    Handle handle = CreateStream(1920, 1080);
+    creation.Close();
+    ASSERT_TRUE(handle);
+    for (size_t i = 0; i < creation.Recorded(); ++i) EXPECT_LT(creation.At(i).size, pictureBytes) << i;
+
+    const std::vector<uint8_t> packet = MakePacket(0, 64);
+    uint32_t firstPacketAllocations = 0;
+    {
+        Handle probe = CreateStream(1920, 1080);
+        const testalloc::Window window;
+        ASSERT_EQ(Feed(probe.get(), packet), 64);
+        firstPacketAllocations = window.Count();
+    }
+    ASSERT_GE(firstPacketAllocations, 2u);
+    for (uint32_t refused = 1; refused <= firstPacketAllocations; ++refused) {
+        Handle stream = CreateStream(1920, 1080);
+        ClearLog();
+        {
+            const testalloc::Window window(refused);
+            EXPECT_EQ(Feed(stream.get(), packet), 0) << "allocation " << refused;
+        }
+        EXPECT_EQ(Output(stream.get()), nullptr) << "allocation " << refused;
+        EXPECT_TRUE(Calls(videostandin::kTransform).empty()) << "allocation " << refused;
+        ASSERT_EQ(Feed(stream.get(), packet), 64);
+        const VideoPicture* picture = Output(stream.get());
+        ASSERT_NE(picture, nullptr) << "allocation " << refused;
+        EXPECT_EQ(picture->planeU, picture->planeY + 1920 * 1080);
+    }
+}
 
 }  // namespace

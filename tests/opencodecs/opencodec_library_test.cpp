@@ -75,6 +75,61 @@ TEST(OpenCodecLibraries, VideoRefusesVersionsWithoutDecoder) {
     EXPECT_LT(init(&empty, &instance), 0);
 }
 
+// A coded size beyond the largest picture a stream may have (2^24 pixels) is refused at Init,
+// before libavcodec could be opened at it; the largest ones are served.
+TEST(OpenCodecLibraries, VideoRefusesPicturesNoStreamMayHave) {
+    Library library(L"drvc.dll");
+    const VideoEntries rv = ResolveVideo(library.get(), "RV40toYUV420");
+    ASSERT_TRUE(rv.Complete());
+    const struct {
+        uint16_t width, height;
+        uint32_t version;
+        bool accepted;
+    } cases[] = {
+        {4096, 4096, 0x40000000, true},   {16384, 1024, 0x20000000, true}, {65535, 256, 0x10000000, true},
+        {4097, 4096, 0x40000000, false},  {8192, 2049, 0x30000000, false}, {20480, 10240, 0x10000000, false},
+        {65535, 65535, 0x20000000, false},
+    };
+    for (const auto& c : cases) {
+        VideoInitRecord record{kVideoInitRecordType, c.width, c.height, 0, 0, 0, kVideoInitOutputType, c.version};
+        void* instance = nullptr;
+        const int32_t status = rv.init(&record, &instance);
+        EXPECT_EQ(status >= 0, c.accepted) << c.width << " x " << c.height;
+        EXPECT_EQ(instance != nullptr, c.accepted) << c.width << " x " << c.height;
+        if (instance != nullptr) rv.release(instance);
+    }
+}
+
+// A packet without payload ends the stream: before any picture, and from a decoder that holds
+// none back (RealVideo 1.0), it gives no picture and writes nothing; the decoder then starts
+// afresh, and the same key frame decodes to the same picture.
+TEST(OpenCodecLibraries, VideoPacketWithoutPayloadEndsTheStream) {
+    Library library(L"drvc.dll");
+    const VideoEntries rv = ResolveVideo(library.get(), "RV20toYUV420");
+    ASSERT_TRUE(rv.Complete());
+    VideoInitRecord record{kVideoInitRecordType, 32, 32, 0, 0, 0, kVideoInitOutputType, 0x10000000};
+    void* instance = nullptr;
+    ASSERT_GE(rv.init(&record, &instance), 0);
+    const std::vector<uint8_t>& coded = Rv10Picture();
+    const uint8_t table[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    const size_t pictureBytes = 32 * 32 * 3 / 2;
+    const auto call = [&](const uint8_t* payload, uint32_t length, std::vector<uint8_t>& picture) {
+        const TransformInput input = {length, 0, 0, table, 0, 40};
+        TransformOutput output{};
+        const int32_t status = rv.transform(payload, picture.data(), &input, &output, instance);
+        return status < 0 ? -1 : int((output.pictureFlags & kPictureProduced) != 0);
+    };
+    std::vector<uint8_t> untouched(2 * 32 * 32, 0x3C);
+    std::vector<uint8_t> first(2 * 32 * 32, 0), again(2 * 32 * 32, 0);
+    EXPECT_EQ(call(nullptr, 0, untouched), 0) << "before any packet";
+    ASSERT_EQ(call(coded.data(), uint32_t(coded.size()), first), 1);
+    EXPECT_EQ(call(coded.data(), 0, untouched), 0) << "after a picture";
+    EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8_t v) { return v == 0x3C; }));
+    ASSERT_EQ(call(coded.data(), uint32_t(coded.size()), again), 1) << "after the end";
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + pictureBytes, again.begin()));
+    rv.release(instance);
+}
+
 TEST(OpenCodecLibraries, AudioHandlesAreCheckedBeforeUse) {
     Library library(L"COOK.dll");
     const AudioEntries ra = ResolveAudio(library.get());

@@ -5,6 +5,7 @@
 
 #include "tests/real_files/real_files.h"
 #include "tools/rm/packet_reader.h"
+#include "tools/rm/stream_headers.h"
 #include "tools/rm/video_frames.h"
 #include "video/video_codec_api.h"
 #include "video/video_stream_header.h"
@@ -63,8 +64,16 @@ void TransformFrame(const VideoLibrary& library, void* instance, const std::vect
 LibraryDecode DecodeThroughVideoLibrary(const std::filesystem::path& file, bool endOfStream) {
     LibraryDecode out;
     const rm::RmFile rmFile = rm::RmFile::OpenPath(file);
-    const rm::MediaProperties& stream = rmFile.Streams().at(0);
-    const std::vector<uint8_t>& header = stream.typeSpecific;
+    const rm::MediaProperties* video = nullptr;
+    for (const rm::MediaProperties& s : rmFile.Streams()) {
+        if (video == nullptr && rm::KindOf(s) == rm::StreamKind::Video) video = &s;
+    }
+    if (video == nullptr) {
+        out.problem = "no video stream";
+        return out;
+    }
+    const rm::MediaProperties& stream = *video;
+    const std::vector<uint8_t> header = rm::CodecHeaderOf(stream);
     VideoLibrary library(OpenCodecsFolder() / L"drvc.dll");
     if (!library.Complete() || header.size() < size_t(kVideoHeaderMinBytes)) {
         out.problem = "no library or no stream header";

@@ -76,18 +76,32 @@ INSTANTIATE_TEST_SUITE_P(
                       SteadyStateCase{"OddDeclaredSize", 175, 99, {{176, 144}, {640, 480}, {175, 99}}}),
     [](const ::testing::TestParamInfo<SteadyStateCase>& info) { return std::string(info.param.name); });
 
-// A stream declared at 1920 x 1080: CreateDecoder allocates nothing of picture size; the first
-// packet makes both buffers. A refused allocation there refuses the packet (0, no picture, the
-// codec not called) and leaves nothing half made: the next packet decodes as the first would.
+// A stream declared at 1920 x 1080 whose header also announces 320 x 240: CreateDecoder
+// allocates nothing of picture size; the first packet makes both buffers and the rescaler's room.
+// A refused allocation there refuses the packet (0, no picture, the codec not called) and leaves
+// nothing half made: the next packet makes all of it, so a picture at the announced size then
+// allocates nothing.
 TEST_F(VideoStandinTest, PictureStorageComesWithTheFirstPacket) {
     UseStandin();
-    settings.decodedWidth = 1920;
-    settings.decodedHeight = 1080;
-    settings.log = &log;
-    Configure();
+    HeaderFields fields;
+    fields.codedFourcc = fourcc::RV30;
+    fields.codedWidth = 1920;
+    fields.codedHeight = 1080;
+    fields.version = 0x30000000;
+    fields.subFormat = 1u << 16;
+    fields.extraSizes[0] = 80;  // 320 x 240
+    fields.extraSizes[1] = 60;
+    const std::vector<uint8_t> header = BuildHeader(fields);
+    const StreamFormat format = VideoFormat(fourcc::RV30, 1920, 1080);
+    const auto decodeAt = [&](RMVBDecoder* handle, uint32_t w, uint32_t h, const std::vector<uint8_t>& packet) {
+        settings.decodedWidth = w;
+        settings.decodedHeight = h;
+        Configure();
+        return Feed(handle, packet);
+    };
     const size_t pictureBytes = 1920 * 1080 * 3 / 2;
     testalloc::Window creation;
-    Handle handle = CreateStream(1920, 1080);
+    Handle handle = Create(format, header);
     creation.Close();
     ASSERT_TRUE(handle);
     for (size_t i = 0; i < creation.Recorded(); ++i) EXPECT_LT(creation.At(i).size, pictureBytes) << i;
@@ -95,25 +109,29 @@ TEST_F(VideoStandinTest, PictureStorageComesWithTheFirstPacket) {
     const std::vector<uint8_t> packet = MakePacket(0, 64);
     uint32_t firstPacketAllocations = 0;
     {
-        Handle probe = CreateStream(1920, 1080);
+        Handle probe = Create(format, header);
         const testalloc::Window window;
-        ASSERT_EQ(Feed(probe.get(), packet), 64);
+        ASSERT_EQ(decodeAt(probe.get(), 1920, 1080, packet), 64);
         firstPacketAllocations = window.Count();
     }
-    ASSERT_GE(firstPacketAllocations, 2u);
+    ASSERT_GE(firstPacketAllocations, 3u);  // two buffers and the rescaler's room at least
     for (uint32_t refused = 1; refused <= firstPacketAllocations; ++refused) {
-        Handle stream = CreateStream(1920, 1080);
+        Handle stream = Create(format, header);
         ClearLog();
         {
             const testalloc::Window window(refused);
-            EXPECT_EQ(Feed(stream.get(), packet), 0) << "allocation " << refused;
+            EXPECT_EQ(decodeAt(stream.get(), 1920, 1080, packet), 0) << "allocation " << refused;
         }
         EXPECT_EQ(Output(stream.get()), nullptr) << "allocation " << refused;
         EXPECT_TRUE(Calls(videostandin::kTransform).empty()) << "allocation " << refused;
-        ASSERT_EQ(Feed(stream.get(), packet), 64);
+        ASSERT_EQ(decodeAt(stream.get(), 1920, 1080, packet), 64);
         const VideoPicture* picture = Output(stream.get());
         ASSERT_NE(picture, nullptr) << "allocation " << refused;
         EXPECT_EQ(picture->planeU, picture->planeY + 1920 * 1080);
+        const testalloc::Window window;
+        ASSERT_EQ(decodeAt(stream.get(), 320, 240, packet), 64);
+        EXPECT_NE(Output(stream.get()), nullptr) << "allocation " << refused;
+        EXPECT_EQ(window.Count(), 0u) << "a picture at the announced size after refused allocation " << refused;
     }
 }
 

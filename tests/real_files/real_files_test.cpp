@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "tests/real_files/library_decode.h"
+#include "tests/real_files/frame_by_frame.h"
 #include "tests/real_files/real_files.h"
 #include "tests/support/codec_test_env.h"
 
@@ -69,26 +69,32 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
     }
 }
 
-// The pictures a decoder holds back come out of the open video library when the stream ends
-// with a packet that carries no payload: then every picture of ffmpeg's decode is there, equal;
-// without it, the held-back ones are missing and the rest still equal.
+// The pictures a decoder holds back come out when the stream ends with a packet that carries no
+// payload: through the plug-in and the open video library, every picture of ffmpeg's decode is
+// then there, equal, the last with the last frame's time; without that packet the held-back ones
+// are missing and the rest still equal.
 TEST_P(RealFileTest, HeldBackPicturesComeWithTheLastPacket) {
     const RealFile& file = GetParam();
     if (file.heldBack == 0) GTEST_SKIP() << "the decoder holds no picture back";
     const std::vector<uint8_t> reference = realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv"));
     ASSERT_FALSE(reference.empty());
     for (const bool endOfStream : {false, true}) {
-        const realfiles::LibraryDecode d = realfiles::DecodeThroughVideoLibrary(realfiles::FixturePath(file, ".rm"), endOfStream);
+        SCOPED_TRACE(endOfStream ? "with the end packet" : "without the end packet");
+        const realfiles::FrameByFrame d = realfiles::DecodeFrameByFrame(realfiles::FixturePath(file, ".rm"), endOfStream);
         EXPECT_EQ(d.problem, "");
         const size_t pictureBytes = size_t(d.width) * d.height * 3 / 2;
         ASSERT_NE(pictureBytes, 0u);
         const size_t expected = reference.size() / pictureBytes - (endOfStream ? 0 : file.heldBack);
-        std::printf("real file %s through the library%s: %u frames, %zu pictures of %zu\n", file.name,
-                    endOfStream ? " with the end packet" : "", d.frames, d.pictures.size() / pictureBytes,
+        std::printf("real file %s frame by frame%s: %zu pictures of %zu\n", file.name,
+                    endOfStream ? " with the end packet" : "", d.pictures.size() / pictureBytes,
                     reference.size() / pictureBytes);
-        EXPECT_EQ(d.pictures.size() / pictureBytes, expected) << (endOfStream ? "with" : "without") << " the end packet";
+        EXPECT_EQ(d.pictures.size() / pictureBytes, expected);
         const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, reference, pictureBytes);
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
+        for (size_t i = 1; i < d.times.size(); ++i) EXPECT_GT(d.times[i], d.times[i - 1]) << "picture " << i;
+        if (endOfStream && !d.times.empty()) {
+            EXPECT_EQ(d.times.back(), int64_t(d.lastFrameMs) * 10000);
+        }
     }
 }
 

@@ -34,17 +34,11 @@ int32_t RvCodec::HiveMessage(const void* message) {
 }
 
 // The size the decoder is opened at: a RealVideo 4.0 stream codes each picture's size, so its
-// decoder starts at the first picture's (where the stream announced room for it); the older
-// versions take their size, and the first entry of their size list, from the stream header.
-RvCodec::OpenSize RvCodec::SizeToOpenAt(const uint8_t* payload, const TransformInput& input) const {
-    const OpenSize coded = {setup_.CodedWidth(), setup_.CodedHeight()};
-    if (setup_.Decoder() != AV_CODEC_ID_RV40) return coded;
-    const CodedPictureSize first =
-        Rv40FirstSliceSize(input.segmentTable, input.segmentCountMinusOne + 1, payload, input.payloadLength);
-    if (!first.known || first.sameAsReference || !PictureFits(int(first.width), int(first.height),
-                                                              setup_.LargestPicturePixels())) {
-        return coded;
-    }
+// decoder starts at the first picture's (Transform has checked it against what the stream
+// announced); the older versions take their size, and the first entry of their size list, from
+// the stream header.
+RvCodec::OpenSize RvCodec::SizeToOpenAt(const CodedPictureSize& first) const {
+    if (!first.known || first.sameAsReference) return {setup_.CodedWidth(), setup_.CodedHeight()};
     return {int(first.width), int(first.height)};
 }
 
@@ -74,7 +68,17 @@ int32_t RvCodec::Transform(const uint8_t* payload, uint8_t* picture, const Trans
     }
     if (input.segmentCountMinusOne > 255 || input.payloadLength > uint32_t(INT_MAX / 2)) return kInvalidArgument;
     if (input.payloadLength == 0) return GiveHeldPictures(picture, input.timeMs, output);
-    const int32_t opened = OpenOnce(SizeToOpenAt(payload, input));
+    // A RealVideo 4.0 picture coded at a size beyond what the stream announced could never be
+    // handed over, and libavcodec would first make room for it: it is refused unread.
+    CodedPictureSize first;
+    if (setup_.Decoder() == AV_CODEC_ID_RV40) {
+        first = Rv40FirstSliceSize(input.segmentTable, input.segmentCountMinusOne + 1, payload, input.payloadLength);
+        if (first.known && !first.sameAsReference &&
+            !PictureFits(int(first.width), int(first.height), setup_.LargestPicturePixels())) {
+            return kFail;
+        }
+    }
+    const int32_t opened = OpenOnce(SizeToOpenAt(first));
     if (opened < 0) return opened;
 
     const size_t table = kSegmentEntryBytes * (size_t(input.segmentCountMinusOne) + 1);

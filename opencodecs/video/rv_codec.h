@@ -7,6 +7,7 @@
 
 #include "opencodecs/common/av_handles.h"
 #include "opencodecs/common/padded_packet.h"
+#include "opencodecs/video/rv40_picture_size.h"
 #include "opencodecs/video/rv_stream_setup.h"
 #include "video/picture_bound.h"
 #include "video/video_codec_api.h"
@@ -36,7 +37,7 @@ private:
         int width;
         int height;
     };
-    OpenSize SizeToOpenAt(const uint8_t* payload, const TransformInput& input) const;
+    OpenSize SizeToOpenAt(const CodedPictureSize& first) const;
     int32_t OpenOnce(OpenSize size);
     int32_t GiveHeldPictures(uint8_t* picture, uint32_t inputTime, TransformOutput& output);
     int32_t ReceivePicture(uint8_t* picture, uint32_t inputTime, TransformOutput& output);

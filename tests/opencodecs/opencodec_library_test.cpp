@@ -13,6 +13,7 @@
 #include "tests/opencodecs/opencodec_exercise.h"
 #include "tests/opencodecs/opencodec_fixtures.h"
 #include "tests/support/guarded_bytes.h"
+#include "tests/support/process_resources.h"
 #include "video/video_codec_api.h"
 
 namespace opencodectest {
@@ -98,6 +99,36 @@ TEST(OpenCodecLibraries, VideoRefusesPicturesNoStreamMayHave) {
         EXPECT_EQ(instance != nullptr, c.accepted) << c.width << " x " << c.height;
         if (instance != nullptr) rv.release(instance);
     }
+}
+
+// A RealVideo 4.0 key frame coding 8192 x 8192 in a stream announced at 32 x 32 is refused
+// before libavcodec sees it: the decoder makes no room for a picture that could never be handed
+// over (about 100 MB), while it stays open for pictures of the announced size.
+TEST(OpenCodecLibraries, VideoRefusesPicturesLargerThanAnnouncedUnread) {
+    Library library(L"drvc.dll");
+    const VideoEntries rv = ResolveVideo(library.get(), "RV40toYUV420");
+    ASSERT_TRUE(rv.Complete());
+    VideoInitRecord record{kVideoInitRecordType, 32, 32, 0, 0, 0, kVideoInitOutputType, 0x40000000};
+    void* instance = nullptr;
+    ASSERT_GE(rv.init(&record, &instance), 0);
+    // Slice header: key frame, quantiser 10, both sizes sent explicitly (8 x 0xFF then 8, in
+    // quarters), first macroblock 0; then bytes for the macroblocks.
+    std::vector<uint8_t> frame = {0x0A, 0x00, 0x00, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF8, 0x47,
+                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x84, 0x00, 0x00, 0x00};
+    for (int i = 0; i < 400; ++i) frame.push_back(uint8_t(i * 37 + 11));
+    const uint8_t table[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> picture(2 * 32 * 32, 0xE7);
+    const uint64_t before = testenv::PrivateCommittedBytes();
+    for (uint32_t packet = 0; packet < 2; ++packet) {
+        const TransformInput input = {uint32_t(frame.size()), 0, 0, table, 0, 40 * packet};
+        TransformOutput output{};
+        EXPECT_LT(rv.transform(frame.data(), picture.data(), &input, &output, instance), 0);
+        EXPECT_EQ(output.pictureFlags & kPictureProduced, 0u);
+    }
+    const uint64_t after = testenv::PrivateCommittedBytes();
+    EXPECT_LT(after, before + (16u << 20)) << "committed bytes grew by " << (after - before);
+    EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](uint8_t v) { return v == 0xE7; }));
+    rv.release(instance);
 }
 
 // A packet without payload ends the stream: before any picture, and from a decoder that holds
@@ -241,7 +272,14 @@ TEST(OpenCodecLibraries, VideoNeverWritesBeyondTheAnnouncedPicture) {
         EXPECT_TRUE(std::all_of(picture.begin() + frameBytes, picture.end(), [](uint8_t v) { return v == 0xE7; }))
             << "written beyond the frame buffer at packet " << packet;
     }
-    // Once the decoder is open, new picture sizes come too late.
+    // A key frame at the announced size (both sides sent explicitly) opens the decoder; new
+    // picture sizes then come too late.
+    std::vector<uint8_t> announced = {0x0A, 0x00, 0x00, 0x38, 0x47, 0x84, 0x00, 0x00, 0x00};
+    for (int i = 0; i < 400; ++i) announced.push_back(uint8_t(i * 37 + 11));
+    std::vector<uint8_t> picture(frameBytes, 0);
+    const TransformInput input = {uint32_t(announced.size()), 0, 0, table, 0, 200};
+    TransformOutput output{};
+    transform(announced.data(), picture.data(), &input, &output, instance);
     const uint32_t sizes[] = {32, 32, 16, 16};
     const SizeListMessage list = {kSizeListMessageId, 2, const_cast<uint32_t*>(sizes)};
     EXPECT_LT(message(&list, instance), 0);

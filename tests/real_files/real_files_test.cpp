@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/real_files/frame_by_frame.h"
 #include "tests/real_files/real_files.h"
@@ -73,9 +74,10 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
 // payload: through the plug-in and the open video library, every picture of ffmpeg's decode is
 // then there, equal, the last with the last frame's time; without that packet the held-back ones
 // are missing and the rest still equal.
-TEST_P(RealFileTest, HeldBackPicturesComeWithTheLastPacket) {
+class HeldBackTest : public ::testing::TestWithParam<RealFile> {};
+
+TEST_P(HeldBackTest, PicturesComeWithTheLastPacket) {
     const RealFile& file = GetParam();
-    if (file.heldBack == 0) GTEST_SKIP() << "the decoder holds no picture back";
     const std::vector<uint8_t> reference = realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv"));
     ASSERT_FALSE(reference.empty());
     for (const bool endOfStream : {false, true}) {
@@ -99,6 +101,18 @@ TEST_P(RealFileTest, HeldBackPicturesComeWithTheLastPacket) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, RealFileTest, ::testing::ValuesIn(kRealFiles),
+                         [](const ::testing::TestParamInfo<RealFile>& info) { return realfiles::CaseName(info.param); });
+
+// The rows whose decoder holds pictures back.
+std::vector<RealFile> HeldBackFiles() {
+    std::vector<RealFile> files;
+    for (const RealFile& file : kRealFiles) {
+        if (file.heldBack != 0) files.push_back(file);
+    }
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, HeldBackTest, ::testing::ValuesIn(HeldBackFiles()),
                          [](const ::testing::TestParamInfo<RealFile>& info) { return realfiles::CaseName(info.param); });
 
 }  // namespace

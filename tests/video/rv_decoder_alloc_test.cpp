@@ -124,7 +124,11 @@ TEST_F(VideoStandinTest, PictureStorageComesWithTheFirstPacket) {
         }
         EXPECT_EQ(Output(stream.get()), nullptr) << "allocation " << refused;
         EXPECT_TRUE(Calls(videostandin::kTransform).empty()) << "allocation " << refused;
-        ASSERT_EQ(decodeAt(stream.get(), 1920, 1080, packet), 64);
+        {
+            const testalloc::Window retry;
+            ASSERT_EQ(decodeAt(stream.get(), 1920, 1080, packet), 64);
+            EXPECT_EQ(retry.Count(), firstPacketAllocations) << "made anew after refused allocation " << refused;
+        }
         const VideoPicture* picture = Output(stream.get());
         ASSERT_NE(picture, nullptr) << "allocation " << refused;
         EXPECT_EQ(picture->planeU, picture->planeY + 1920 * 1080);
@@ -133,6 +137,28 @@ TEST_F(VideoStandinTest, PictureStorageComesWithTheFirstPacket) {
         EXPECT_NE(Output(stream.get()), nullptr) << "allocation " << refused;
         EXPECT_EQ(window.Count(), 0u) << "a picture at the announced size after refused allocation " << refused;
     }
+}
+
+// The black picture goes into the buffers once, when they are made: a later packet whose codec
+// reports a picture without writing one leaves the previous picture there.
+TEST_F(VideoStandinTest, TheBuffersAreFilledOnceNotPerPacket) {
+    UseStandin();
+    settings.decodedWidth = 64;
+    settings.decodedHeight = 48;
+    Configure();
+    Handle handle = CreateStream(64, 48);
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(Feed(handle.get(), MakePacket(0, 12)), 12);
+    const VideoPicture* first = Output(handle.get());
+    ASSERT_NE(first, nullptr);
+    const std::vector<uint8_t> written(first->planeY, first->planeY + 64 * 48 * 3 / 2);
+    ASSERT_NE(written, std::vector<uint8_t>(written.size(), 0));
+    settings.writePicture = 0;
+    Configure();
+    ASSERT_EQ(Feed(handle.get(), MakePacket(0, 12)), 12);
+    const VideoPicture* second = Output(handle.get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(second->planeY, second->planeY + written.size()), written);
 }
 
 }  // namespace

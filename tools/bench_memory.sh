@@ -10,6 +10,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_BUILD_DIR:-$root/build}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 work="$build/bench-memory"
 
 bash "$root/tools/build.sh" >/dev/null
@@ -28,7 +30,7 @@ vido=$(LC_ALL=C grep -obUaP 'VIDORV10' "$huge" | head -1 | cut -d: -f1)
 [ -n "$vido" ] || { echo "bench_memory: no video header in $rv10" >&2; exit 1; }
 printf '\x50\x00\x28\x00' | dd of="$huge" bs=1 seek=$((vido + 8)) conv=notrunc status=none
 rv40="$work/rv40_kind.rm"
-[ -f "$rv40" ] || wine "$build/bin/rmwrite.exe" "$(winepath -w "$rv40")" --kind rv40 >/dev/null
+[ -f "$rv40" ] || wine "$build/bin/rmwrite.exe" "$(win "$rv40")" --kind rv40 >/dev/null
 rv40big="$work/rv40_declared_4096x4096.rm"
 cp "$rv40" "$rv40big"
 vido=$(LC_ALL=C grep -obUaP 'VIDORV40' "$rv40big" | head -1 | cut -d: -f1)
@@ -40,5 +42,5 @@ hd="$work/rv20_1920x1080.rm"
 files=("$rv10" "$huge" "$hd" "$rv40" "$rv40big")
 echo "== files: $(stat -c '%n %s bytes' "${files[@]}" | sed "s|$work/||" | paste -sd ';')"
 windows=()
-for f in "${files[@]}"; do windows+=("$(winepath -w "$f")"); done
-wine "$build/bin/decoder_memory_bench.exe" "$(winepath -w "$build/codecs")" "${windows[@]}"
+for f in "${files[@]}"; do windows+=("$(win "$f")"); done
+wine "$build/bin/decoder_memory_bench.exe" "$(win "$build/codecs")" "${windows[@]}"

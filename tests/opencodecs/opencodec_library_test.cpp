@@ -14,7 +14,7 @@
 #include "tests/opencodecs/opencodec_fixtures.h"
 #include "tests/support/guarded_bytes.h"
 #include "tests/support/process_resources.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace opencodectest {
 namespace {

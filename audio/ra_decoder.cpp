@@ -11,6 +11,7 @@
 #include "audio/audio_format_limits.h"
 #include "audio/audio_library_names.h"
 #include "audio/block_timing.h"
+#include "audio/known_frame_size.h"
 #include "audio/byte_copy.h"
 #include "audio/sipr_nibbles.h"
 #include "audio/subpacket_deinterleave.h"
@@ -100,6 +101,12 @@ bool RADecoder::ReordersSubPackets() const {
     return header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC);
 }
 
+bool RADecoder::TakesPacketsWhole() const {
+    // An AC-3 stream of one row per super-block: its frames vary around the declared size (at
+    // 44.1 kHz they alternate between two), so each packet is one frame as it came.
+    return fourcc == fourcc::DNET && header.subPacketCount == 1;
+}
+
 bool RADecoder::GrowAssembly(int64_t needed) {
     // The full buffer is twice the super-block, so the de-interleaved copy is built beside the
     // received one. The packets write the first half before any of it is read, and the
@@ -158,10 +165,11 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     } else if (config != nullptr) {
         const AudioConfigParse parse = ParseAudioConfig(config->data, config->size);
         if (!parse.ok) return kEFail;
+        const AudioStreamHeader known = WithKnownFrameSize(fourcc, parse.header);
         // The buffer of twice the super-block and every frame position must fit in 32 bits.
         int32_t blockSize = 0;
-        if (!SuperBlockSizeOf(parse.header, blockSize)) return kEFail;
-        header = parse.header;
+        if (!SuperBlockSizeOf(known, blockSize)) return kEFail;
+        header = known;
         superBlockSize = blockSize;
         record.subPacketSize = header.subPacketSize;
         record.codedFrameSize = uint32_t(header.codedFrameSize);
@@ -228,6 +236,7 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     if (!GrowAssembly(int64_t(assemblyFill) + count)) return 0;
     if (count > 0) CopyBytes(assemblyBuffer.data() + assemblyFill, data, size_t(count));
     assemblyFill += count;
+    if (TakesPacketsWhole()) return OfferWholePacket(size);
     if (assemblyFill < superBlockSize) return size;
     // The reordered copy needs the whole second half; without it the super-block is dropped.
     if (ReordersSubPackets() && !GrowAssembly(2 * int64_t(superBlockSize))) {
@@ -251,9 +260,21 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     return size;
 }
 
+int32_t RADecoder::OfferWholePacket(int32_t size) {
+    // Nothing was pending (every such packet starts and ends its super-block), so the packet
+    // lies at the buffer's start, cut only to the room of two declared frames.
+    if (assemblyFill > 0) {
+        readPosition = assemblyBuffer.data();
+        endPosition = readPosition + assemblyFill;
+    }
+    assemblyFill = 0;
+    return size;
+}
+
 void* RADecoder::GetOutput() {
     if (readPosition == nullptr || endPosition == nullptr) return nullptr;
-    const int32_t frameLength = IsAacFamily() ? int32_t(endPosition - readPosition) : header.codedFrameSize;
+    const bool wholeRange = IsAacFamily() || TakesPacketsWhole();
+    const int32_t frameLength = wholeRange ? int32_t(endPosition - readPosition) : header.codedFrameSize;
     if (frameLength <= 0) return nullptr;
     // Whole frames only: every range is a whole number of frames, and none is read past its end.
     while (endPosition - readPosition >= frameLength) {

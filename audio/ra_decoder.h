@@ -36,6 +36,9 @@ private:
     void SetAccessPath() const;
     bool AllocateBuffers(int32_t capacity);
     bool ReordersSubPackets() const;
+    // DNET with one row per super-block: each packet is offered whole as one frame.
+    bool TakesPacketsWhole() const;
+    int32_t OfferWholePacket(int32_t size);
     // Room for `needed` bytes of a header stream's assembly buffer; false when it cannot be had
     // (the buffer and its contents stay as they were).
     bool GrowAssembly(int64_t needed);

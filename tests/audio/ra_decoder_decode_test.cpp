@@ -264,6 +264,56 @@ TEST_F(AudioDecodeTest, BytesBeyondTheSuperBlockAreDropped) {
     EXPECT_EQ(Concat(FramesOf(Calls(op::kDecode))), c);
 }
 
+// Packets each with the sync flag, as a host sends rows of one-row super-blocks; the frames
+// RADecode receives, by length, drained after every packet. One-row DNET streams carry one
+// AC-3 frame per packet, whose size varies around the declared one: each packet is a frame as
+// it came (cut only to the buffer of two declared frames). Other shapes assemble as before.
+struct RowCase {
+    const char* name;
+    uint32_t fourcc;
+    const char16_t* file;
+    uint16_t h;
+    int32_t frame;
+    std::vector<size_t> packets;
+    std::vector<size_t> frames;
+};
+
+class AudioRowTest : public AudioDecodeTest, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(AudioRowTest, FramesFollowTheRowsAsTheStreamCutsThem) {
+    const RowCase& c = GetParam();
+    Handle handle = Open(c.fourcc, c.h, c.frame, 0, c.file);
+    ASSERT_TRUE(handle);
+    std::vector<std::vector<uint8_t>> fed;  // the packets that carried bytes
+    uint8_t seed = 1;
+    for (size_t bytes : c.packets) {
+        const std::vector<uint8_t> packet = Bytes(bytes, seed++);
+        const bool sync = fed.empty() || c.h == 1;
+        EXPECT_EQ(Feed(handle.get(), packet, 0, sync ? kSampleSyncFlag : 0), int32_t(bytes));
+        if (!packet.empty()) fed.push_back(packet);
+        Drain(handle.get());
+    }
+    const std::vector<Call> decodes = Calls(op::kDecode);
+    std::vector<size_t> lengths;
+    for (const Call& call : decodes) lengths.push_back(call.args[2]);
+    EXPECT_EQ(lengths, c.frames) << c.name;
+    // A whole packet is its frame: the bytes the log keeps of each are the packet's first ones.
+    for (size_t i = 0; c.fourcc == fourcc::DNET && c.h == 1 && i < decodes.size() && i < fed.size(); ++i) {
+        const std::vector<uint8_t> kept = RecordOf(decodes[i]);
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), fed[i].begin())) << c.name << ", frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioRowTest,
+    ::testing::Values(
+        RowCase{"DNET one row, 834 836 835 of 835", fourcc::DNET, u"DNET.dll", 1, 835, {834, 836, 835}, {834, 836, 835}},
+        RowCase{"DNET one row, a packet beyond two frames", fourcc::DNET, u"DNET.dll", 1, 100, {50, 250}, {50, 200}},
+        RowCase{"DNET one row, an empty packet", fourcc::DNET, u"DNET.dll", 1, 100, {0, 100}, {100}},
+        RowCase{"DNET two rows assemble", fourcc::DNET, u"DNET.dll", 2, 835, {834, 836}, {835, 835}},
+        RowCase{"14_4 one row is cut to the frame", fourcc::A14_4, u"14_4.dll", 1, 20, {19, 21}, {20}}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(AudioDecodeTest, APacketLargerThanTheRoomIsCutToWhatFits) {
     // Super-block 400 in a buffer of 800: 100 bytes held, a packet of 5000 keeps 700 of them.
     Handle handle = Open(fourcc::COOK, 4, 100, 50);

@@ -268,6 +268,7 @@ TEST_F(AudioDecodeTest, BytesBeyondTheSuperBlockAreDropped) {
 // RADecode receives, by length, drained after every packet. One-row DNET streams carry one
 // AC-3 frame per packet, whose size varies around the declared one: each packet is a frame as
 // it came (cut only to the buffer of two declared frames). Other shapes assemble as before.
+// (Every 14.4 frame is 20 bytes, also where the header records 0.)
 struct RowCase {
     const char* name;
     uint32_t fourcc;
@@ -311,7 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"DNET one row, a packet beyond two frames", fourcc::DNET, u"DNET.dll", 1, 100, {50, 250}, {50, 200}},
         RowCase{"DNET one row, an empty packet", fourcc::DNET, u"DNET.dll", 1, 100, {0, 100}, {100}},
         RowCase{"DNET two rows assemble", fourcc::DNET, u"DNET.dll", 2, 835, {834, 836}, {835, 835}},
-        RowCase{"14_4 one row is cut to the frame", fourcc::A14_4, u"14_4.dll", 1, 20, {19, 21}, {20}}),
+        RowCase{"14_4 one row is cut to the frame", fourcc::A14_4, u"14_4.dll", 1, 20, {19, 21}, {20}},
+        // A header that records no frame size: 14.4 frames are 20 bytes whatever it says.
+        RowCase{"14_4 frame size 0 is 20", fourcc::A14_4, u"14_4.dll", 1, 0, {20, 20}, {20, 20}},
+        RowCase{"28_8 frame size 0 has no super-block", fourcc::A28_8, u"28_8.dll", 1, 0, {20, 20}, {}}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(AudioDecodeTest, APacketLargerThanTheRoomIsCutToWhatFits) {

@@ -11,6 +11,7 @@
 #include "audio/audio_format_limits.h"
 #include "audio/audio_library_names.h"
 #include "audio/block_timing.h"
+#include "audio/int4_rows.h"
 #include "audio/known_frame_size.h"
 #include "audio/byte_copy.h"
 #include "audio/sipr_nibbles.h"
@@ -141,6 +142,7 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     FreeCodecInstance();
     header = AudioStreamHeader{};
     superBlockSize = 0;
+    int4Rows = false;
 
     // A library with both operations gets both, in this order, on the same instance field.
     if (RAOpenCodec2 != nullptr && RAOpenCodec2(&codecInstance, codecFolder) < 0) return kEFail;
@@ -169,6 +171,10 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
         // The buffer of twice the super-block and every frame position must fit in 32 bits.
         int32_t blockSize = 0;
         if (!SuperBlockSizeOf(known, blockSize)) return kEFail;
+        // A 28.8 super-block of interleaved rows holds more than its rows' count of frames.
+        const int32_t int4Size = Int4SuperBlockSize(fourcc, known, RowBytesOf(parse.copy));
+        int4Rows = int4Size > 0;
+        if (int4Rows) blockSize = int4Size;
         header = known;
         superBlockSize = blockSize;
         record.subPacketSize = header.subPacketSize;
@@ -186,6 +192,7 @@ void RADecoder::Close() {
     FreeCodecInstance();
     header = AudioStreamHeader{};
     superBlockSize = 0;
+    int4Rows = false;
     runningTime = 0;
     expectedTime = kNoExpectedTime;
     readPosition = nullptr;
@@ -239,7 +246,7 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     if (TakesPacketsWhole()) return OfferWholePacket(size);
     if (assemblyFill < superBlockSize) return size;
     // The reordered copy needs the whole second half; without it the super-block is dropped.
-    if (ReordersSubPackets() && !GrowAssembly(2 * int64_t(superBlockSize))) {
+    if ((ReordersSubPackets() || int4Rows) && !GrowAssembly(2 * int64_t(superBlockSize))) {
         assemblyFill = 0;
         return 0;
     }
@@ -250,6 +257,10 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     if (ReordersSubPackets()) {
         DeinterleaveSubPackets(start, start + superBlockSize, header.subPacketCount, header.codedFrameSize,
                                header.subPacketSize);
+        readPosition = start + superBlockSize;
+        endPosition = start + 2 * size_t(superBlockSize);
+    } else if (int4Rows) {
+        DeinterleaveInt4Rows(start, start + superBlockSize, header.subPacketCount, header.codedFrameSize);
         readPosition = start + superBlockSize;
         endPosition = start + 2 * size_t(superBlockSize);
     } else if (fourcc == fourcc::SIPR) {

@@ -178,6 +178,34 @@ TEST_P(AudioOrderTest, TheBufferHoldsTwoSuperBlocksAndTheFramesLieInTheirHalf) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AudioOrderTest, ::testing::ValuesIn(kOrderCases));
 
+// A 28.8 header whose rows are two frames each (bytes per row 20, frames of 10, four rows):
+// the super-block is the four rows, its frames in decode order in the second half. The same
+// header for 14.4 is rows of one frame, as before.
+TEST_F(AudioDecodeTest, Int4RowsOf28_8ComeOutInDecodeOrder) {
+    for (const uint32_t fourcc : {fourcc::A28_8, fourcc::A14_4}) {
+        SCOPED_TRACE(fourcc == fourcc::A28_8 ? "28_8" : "14_4");
+        UseStandin(u"audio_standin_full.dll", fourcc == fourcc::A28_8 ? u"28_8.dll" : u"14_4.dll");
+        AudioHeaderFields fields;
+        fields.subPacketCount = 4;
+        fields.codedFrameSize = 10;
+        fields.subPacketSize = 10;
+        fields.rowBytes = 20;
+        Handle handle = Create(AudioFormat(fourcc), BuildAudioHeader(fields));
+        ASSERT_TRUE(handle);
+        ClearLog();
+        const std::vector<uint8_t> fed = FeedSuperBlock(handle.get(), 4, 20);
+        Drain(handle.get());
+        const std::vector<std::vector<uint8_t>> frames = FramesOf(Calls(op::kDecode));
+        if (fourcc == fourcc::A28_8) {
+            EXPECT_EQ(frames, Split(Reordered(fed, 10, OrderOf(kInt4By2Order)), 10));
+        } else {
+            // A super-block of four 10-byte frames, which each two rows fill: the last two
+            // rows' frames as received.
+            EXPECT_EQ(frames, Split(std::vector<uint8_t>(fed.begin() + 40, fed.end()), 10));
+        }
+    }
+}
+
 TEST_F(AudioDecodeTest, CookOutputHoldsTheSubPacketsInTheirOrder) {
     // h = 4, frame 100, sub-packets of 50: the output holds received sub-packets 0 4 2 6 1 5 3 7.
     Handle handle = Open(fourcc::COOK, 4, 100, 50);

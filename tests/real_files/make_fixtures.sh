@@ -56,7 +56,7 @@ both() {
 both rv20_ac3_44k 176x144 15 rv20 100k ac3 44100 128k
 
 if [ $# -gt 0 ]; then
-    for kind in rv30 rv40 cook atrc sipr 28_8; do
+    for kind in rv30 rv40 cook cook_js cook_5.1 atrc atrc_js sipr sipr_1 sipr_2 sipr_3 28_8 28_8_12; do
         "$@" "$out/kind_$kind.rm" --kind "$kind" >/dev/null
     done
 fi

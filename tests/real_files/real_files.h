@@ -36,6 +36,10 @@ inline constexpr RealFile kRealFiles[] = {
     {"kind_rv30", true, false, false, true, 1},    {"kind_rv40", true, false, false, true, 1},
     {"kind_cook", false, true, true, true},        {"kind_atrc", false, true, true, true},
     {"kind_sipr", false, true, true, true},        {"kind_28_8", false, true, true, true},
+    {"kind_cook_js", false, true, true, true},     {"kind_cook_5.1", false, true, true, true},
+    {"kind_atrc_js", false, true, true, true},     {"kind_sipr_1", false, true, true, true},
+    {"kind_sipr_2", false, true, true, true},      {"kind_sipr_3", false, true, true, true},
+    {"kind_28_8_12", false, true, true, true},
 };
 
 // The file's name as a test name (letters, digits and underscores).

@@ -19,10 +19,6 @@ inline constexpr int kCook16By4Order[64] = {
     3, 11, 19, 27, 35, 43, 51, 59, 7, 15, 23, 31, 39, 47, 55, 63,
 };
 
-// 28.8 with Int4 interleaving, h = 4 rows of two frames: row y's frame x is frame x h + y;
-// output frame i holds received frame kInt4By2Order[i] (frame x of row y is received y 2 + x).
-inline constexpr int kInt4By2Order[8] = {0, 2, 4, 6, 1, 3, 5, 7};
-
 // The SIPR super-block as 96 blocks: output block i holds received block kSiprBlockOrder[i].
 // The 38 pairs are swapped; the 20 blocks in no pair (4, 6, 11, 18, ...) stay in place.
 inline constexpr uint8_t kSiprBlockOrder[96] = {

@@ -178,33 +178,72 @@ TEST_P(AudioOrderTest, TheBufferHoldsTwoSuperBlocksAndTheFramesLieInTheirHalf) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AudioOrderTest, ::testing::ValuesIn(kOrderCases));
 
-// A 28.8 header whose rows are two frames each (bytes per row 20, frames of 10, four rows):
-// the super-block is the four rows, its frames in decode order in the second half. The same
-// header for 14.4 is rows of one frame, as before.
-TEST_F(AudioDecodeTest, Int4RowsOf28_8ComeOutInDecodeOrder) {
-    for (const uint32_t fourcc : {fourcc::A28_8, fourcc::A14_4}) {
-        SCOPED_TRACE(fourcc == fourcc::A28_8 ? "28_8" : "14_4");
-        UseStandin(u"audio_standin_full.dll", fourcc == fourcc::A28_8 ? u"28_8.dll" : u"14_4.dll");
-        AudioHeaderFields fields;
-        fields.subPacketCount = 4;
-        fields.codedFrameSize = 10;
-        fields.subPacketSize = 10;
-        fields.rowBytes = 20;
-        Handle handle = Create(AudioFormat(fourcc), BuildAudioHeader(fields));
-        ASSERT_TRUE(handle);
-        ClearLog();
-        const std::vector<uint8_t> fed = FeedSuperBlock(handle.get(), 4, 20);
-        Drain(handle.get());
-        const std::vector<std::vector<uint8_t>> frames = FramesOf(Calls(op::kDecode));
-        if (fourcc == fourcc::A28_8) {
-            EXPECT_EQ(frames, Split(Reordered(fed, 10, OrderOf(kInt4By2Order)), 10));
-        } else {
-            // A super-block of four 10-byte frames, which each two rows fill: the last two
-            // rows' frames as received.
-            EXPECT_EQ(frames, Split(std::vector<uint8_t>(fed.begin() + 40, fed.end()), 10));
+// 28.8 headers whose rows interleave frames ("Int4": h rows of w bytes, each h / 2 frames of
+// f bytes): the super-block is the h rows, its frames in decode order (frame x of row y is
+// frame x h + y) in the second half of a buffer of two super-blocks, which a large one grows
+// to. The same header for 14.4 is rows of one frame, as before.
+struct Int4Case {
+    const char* name;
+    uint32_t fourcc;
+    uint16_t h;
+    int32_t f;
+    uint16_t w;
+};
+
+class AudioInt4Test : public AudioDecodeTest, public ::testing::WithParamInterface<Int4Case> {};
+
+TEST_P(AudioInt4Test, RowsOf28_8ComeOutInDecodeOrder) {
+    const Int4Case& c = GetParam();
+    UseStandin(u"audio_standin_full.dll", c.fourcc == fourcc::A28_8 ? u"28_8.dll" : u"14_4.dll");
+    AudioHeaderFields fields;
+    fields.subPacketCount = c.h;
+    fields.codedFrameSize = c.f;
+    fields.subPacketSize = uint16_t(c.f);
+    fields.rowBytes = c.w;
+    std::vector<testalloc::Allocation> made;
+    testalloc::Window window;
+    Handle handle = Create(AudioFormat(c.fourcc), BuildAudioHeader(fields));
+    ASSERT_TRUE(handle);
+    ClearLog();
+    const std::vector<uint8_t> fed = FeedSuperBlock(handle.get(), c.h, c.w);
+    window.Close();
+    for (size_t i = 0; i < window.Recorded(); ++i) made.push_back(window.At(i));
+    Drain(handle.get());
+    const std::vector<Call> decodes = Calls(op::kDecode);
+    const size_t frame = size_t(c.f), superBlock = size_t(c.h) * c.w;
+    if (c.fourcc != fourcc::A28_8) {
+        // A super-block of h frames, which each h / (w / f) rows fill: the last rows' frames.
+        const std::vector<uint8_t> last(fed.end() - std::ptrdiff_t(c.h * frame), fed.end());
+        EXPECT_EQ(FramesOf(decodes), Split(last, frame)) << c.name;
+        return;
+    }
+    ASSERT_EQ(decodes.size(), superBlock / frame) << c.name;
+    const size_t perRow = c.w / frame;
+    for (size_t y = 0; y < c.h; ++y) {
+        for (size_t x = 0; x < perRow; ++x) {
+            const std::vector<uint8_t> kept = RecordOf(decodes.at(x * c.h + y));
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), fed.begin() + std::ptrdiff_t((y * perRow + x) * frame)))
+                << c.name << ": row " << y << ", frame " << x;
         }
     }
+    // The frames lie in the second half of the last buffer that holds them, of two super-blocks.
+    const auto first = reinterpret_cast<const uint8_t*>(decodes[0].args[1]);
+    const auto buffer = std::find_if(made.rbegin(), made.rend(), [first](const testalloc::Allocation& a) {
+        const auto* at = static_cast<const uint8_t*>(a.address);
+        return at != nullptr && first >= at && first < at + a.size;
+    });
+    ASSERT_NE(buffer, made.rend()) << c.name;
+    EXPECT_EQ(buffer->size, 2 * superBlock) << c.name;
+    EXPECT_EQ(first, static_cast<const uint8_t*>(buffer->address) + superBlock) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioInt4Test,
+    ::testing::Values(Int4Case{"four rows of two frames", fourcc::A28_8, 4, 10, 20},
+                      // 144,000 bytes: two of them are more than Open obtains, so the buffer grows
+                      Int4Case{"12 rows of 6 frames of 2000", fourcc::A28_8, 12, 2000, 12000},
+                      Int4Case{"14_4 with that header", fourcc::A14_4, 4, 10, 20}),
+    [](const ::testing::TestParamInfo<Int4Case>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(AudioDecodeTest, CookOutputHoldsTheSubPacketsInTheirOrder) {
     // h = 4, frame 100, sub-packets of 50: the output holds received sub-packets 0 4 2 6 1 5 3 7.

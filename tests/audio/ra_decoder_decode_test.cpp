@@ -188,6 +188,7 @@ struct Int4Case {
     uint16_t h;
     int32_t f;
     uint16_t w;
+    bool interleaved;  // false: rows of one frame, as for any other stream
 };
 
 class AudioInt4Test : public AudioDecodeTest, public ::testing::WithParamInterface<Int4Case> {};
@@ -205,16 +206,22 @@ TEST_P(AudioInt4Test, RowsOf28_8ComeOutInDecodeOrder) {
     Handle handle = Create(AudioFormat(c.fourcc), BuildAudioHeader(fields));
     ASSERT_TRUE(handle);
     ClearLog();
-    const std::vector<uint8_t> fed = FeedSuperBlock(handle.get(), c.h, c.w);
+    std::vector<uint8_t> fed;
+    for (int32_t r = 0; r < c.h; ++r) {
+        const std::vector<uint8_t> row = Bytes(c.w, uint8_t(r * 31));
+        Feed(handle.get(), row, 0, r == 0 ? kSampleSyncFlag : 0);
+        fed.insert(fed.end(), row.begin(), row.end());
+        Drain(handle.get());
+    }
     window.Close();
     for (size_t i = 0; i < window.Recorded(); ++i) made.push_back(window.At(i));
-    Drain(handle.get());
     const std::vector<Call> decodes = Calls(op::kDecode);
     const size_t frame = size_t(c.f), superBlock = size_t(c.h) * c.w;
-    if (c.fourcc != fourcc::A28_8) {
-        // A super-block of h frames, which each h / (w / f) rows fill: the last rows' frames.
-        const std::vector<uint8_t> last(fed.end() - std::ptrdiff_t(c.h * frame), fed.end());
-        EXPECT_EQ(FramesOf(decodes), Split(last, frame)) << c.name;
+    if (!c.interleaved) {
+        // Super-blocks of h frames, filled by the rows as they come, frames as received.
+        const size_t whole = fed.size() / (c.h * frame) * (c.h * frame);
+        EXPECT_EQ(FramesOf(decodes), Split(std::vector<uint8_t>(fed.begin(), fed.begin() + std::ptrdiff_t(whole)), frame))
+            << c.name;
         return;
     }
     ASSERT_EQ(decodes.size(), superBlock / frame) << c.name;
@@ -239,10 +246,12 @@ TEST_P(AudioInt4Test, RowsOf28_8ComeOutInDecodeOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AudioInt4Test,
-    ::testing::Values(Int4Case{"four rows of two frames", fourcc::A28_8, 4, 10, 20},
+    ::testing::Values(Int4Case{"four rows of two frames", fourcc::A28_8, 4, 10, 20, true},
                       // 144,000 bytes: two of them are more than Open obtains, so the buffer grows
-                      Int4Case{"12 rows of 6 frames of 2000", fourcc::A28_8, 12, 2000, 12000},
-                      Int4Case{"14_4 with that header", fourcc::A14_4, 4, 10, 20}),
+                      Int4Case{"12 rows of 6 frames of 2000", fourcc::A28_8, 12, 2000, 12000, true},
+                      Int4Case{"14_4 with that header", fourcc::A14_4, 4, 10, 20, false},
+                      // An odd row count, whose rows cannot hold whole frames
+                      Int4Case{"three rows", fourcc::A28_8, 3, 10, 15, false}),
     [](const ::testing::TestParamInfo<Int4Case>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(AudioDecodeTest, CookOutputHoldsTheSubPacketsInTheirOrder) {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
 
 // The bytes per row, at 42 of a converted header copy.
 uint16_t RowBytesOf(const uint8_t* convertedCopy);

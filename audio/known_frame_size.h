@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
 #include "common/fourcc.h"
 
 constexpr int32_t k144FrameBytes = 20;

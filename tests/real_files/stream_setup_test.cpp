@@ -13,8 +13,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "audio/audio_stream_header.h"
 #include "audio/known_frame_size.h"
+#include "codecapi/audio_stream_header.h"
 #include "opencodecs/audio/ra_stream_setup.h"
 #include "opencodecs/video/rv_stream_setup.h"
 #include "common/fourcc.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the real-file fixtures with Debian's ffmpeg into OUT: short RealMedia files of the kinds
 # its muxer writes (RealVideo 1.0 and 2.0 at several sizes and bit rates, AC-3, AAC, RealAudio
-# 14.4), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
+# 14.4, and AC-3 beside RealVideo 2.0), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
 # planar 4:2:0, no frame dropped or repeated) and NAME.pcm (16-bit little-endian, interleaved).
 # With the command that runs rmwrite, also rmwrite's files of the kinds ffmpeg cannot write
 # (kind_NAME.rm). Beside every file, what ffmpeg's demuxer makes of its streams (NAME.probe:

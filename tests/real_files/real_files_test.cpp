@@ -25,8 +25,12 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         realfiles::DecodeThroughPlugin(file, realfiles::FixturePath(file, ".rm"), std::wstring(folder.begin(), folder.end()));
     ASSERT_FALSE(d.refused) << d.message;
     EXPECT_EQ(d.summary.damage.regions, 0u);
-    // Frames that gave no picture: only those the decoder still holds at the end.
-    EXPECT_EQ(d.summary.framesRefused, file.heldBack);
+    // Frames that gave no picture: only those the decoder still holds at the end, which is no
+    // damage: an intact file exits with 0.
+    EXPECT_EQ(d.summary.framesRefused, 0u);
+    EXPECT_EQ(d.summary.picturesHeldBack, file.heldBack);
+    EXPECT_EQ(d.summary.framesWithoutPicture, 0u);
+    EXPECT_EQ(rmhost::ExitStatus(d.summary), 0);
     if (file.probed) {
         // What the host is handed has the size, rate and channels ffmpeg's demuxer reports.
         const std::map<std::string, std::string> probe = realfiles::ReadProbe(file);

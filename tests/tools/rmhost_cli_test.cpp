@@ -216,6 +216,11 @@ void ForEachPacket(std::vector<uint8_t>& bytes, const std::function<void(uint8_t
     while (reader.Next(packet)) change(&bytes[size_t(packet.offset)], packet);
 }
 
+// A big-endian u32 (a packet time, a header field).
+void PutTime(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (24 - 8 * i));
+}
+
 void ContradictAPiece(std::vector<uint8_t>& bytes) {
     const rm::RmFile file = rm::RmFile::Open(std::make_unique<rm::MemorySource>(bytes));
     rm::PacketReader reader(file);
@@ -248,18 +253,64 @@ TEST_F(RmhostCli, DecodeStatusesAndMessages) {
         {"pieces contradicting", ContradictAPiece,
          {"", "decode in.rm --codecs {codecs} --quiet", 2, "30 frames (29 assembled, 1 dropped), 29 pictures out",
           "a fragment declares a frame of 0 bytes; the rest of it is dropped"}},
-        {"one frame the codec refuses",
+        {"one frame the codec gives no picture for: taken by the plug-in, so no damage",
          [](std::vector<uint8_t>& b) { b[Find(b, "SVID", Find(b, "SVID") + 1)] = 'X'; },
-         {"", "decode in.rm --codecs {codecs} --quiet", 2, "29 pictures out", "1 of 30 frames gave no picture"}},
+         {"", "decode in.rm --codecs {codecs} --quiet", 0,
+          "29 pictures out at 320x240, 10.000 fps, 1 frames the decoder gave no picture for, 1 pictures repeated", ""}},
         {"a file that starts at 1 s: nothing to fill before it",
          [](std::vector<uint8_t>& b) {
              ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
-                 const uint32_t time = p.timeMs + 1000;
-                 for (int i = 0; i < 4; ++i) header[6 + i] = uint8_t(time >> (24 - 8 * i));
+                 PutTime(header + 6, p.timeMs + 1000);
+                 // A whole frame sharing its packet carries its own time too (two bytes here).
+                 if (p.streamNumber == 0 && header[12] == 0xC0) {
+                     uint8_t* own = header + 13 + ((header[13] & 0x40) != 0 ? 2 : 4);
+                     const uint32_t time = (uint32_t(own[0] & 0x3F) << 8 | own[1]) + 1000;
+                     own[0] = uint8_t(0x40 | (time >> 8));
+                     own[1] = uint8_t(time);
+                 }
              });
          },
          {"", "decode in.rm --codecs {codecs} --quiet", 0, "30 pictures out at 320x240, 10.000 fps, 1.000 s to 4.000 s",
           ""}},
+        {"written to a pipe: no packet count, the DATA chunk's size its header's, no index",
+         [](std::vector<uint8_t>& b) {
+             const size_t data = Find(b, "DATA");
+             b.resize(Find(b, "INDX"));
+             PutTime(&b[data + 4], 18);
+             PutTime(&b[data + 10], 0);
+         },
+         {"", "decode in.rm --codecs {codecs} --quiet", 0, "30 frames (30 assembled, 0 dropped)",
+          "declares no packets and 18 bytes, but packets follow it (a file written to a pipe or live): read to the file's end\n"}},
+        {"frame rate field 4096: damage, the pictures follow the packet times",
+         [](std::vector<uint8_t>& b) { PutTime(&b[Find(b, "VIDORV40") + 18], 4096u << 16); },
+         {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 2,
+          "10.000 fps (from the packet times; the file declares 4096.000), 0.000 s to 3.000 s",
+          "declares 4096.000 frames per second, more than any video has: a damaged field"}},
+        {"frame rate field 65535",
+         [](std::vector<uint8_t>& b) { PutTime(&b[Find(b, "VIDORV40") + 18], 0xFFFFu << 16); },
+         {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 2, "wrote rate.y4m (30 frames)", "a damaged field"}},
+        {"a frame rate of 0: the packet times give it, no damage",
+         [](std::vector<uint8_t>& b) { PutTime(&b[Find(b, "VIDORV40") + 18], 0); },
+         {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 0,
+          "10.000 fps (from the packet times; the file declares 0.000)", ""}},
+        {"a video packet time moved from 1 s to 55 s: damage, nothing filled",
+         [](std::vector<uint8_t>& b) {
+             ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
+                 if (p.streamNumber == 0 && p.timeMs == 1000) PutTime(header + 6, 55000);
+             });
+         },
+         {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 2, "wrote rate.y4m (30 frames)",
+          "rmhost: the picture at 55.000 s is not confirmed by the packets after it (they go on from 1.100 s): a damaged "
+          "time, no pictures repeated\n"}},
+        {"an audio packet time moved from 1 s to 55 s: damage, no silence",
+         [](std::vector<uint8_t>& b) {
+             bool moved = false;
+             ForEachPacket(b, [&moved](uint8_t* header, const rm::Packet& p) {
+                 if (p.streamNumber == 1 && p.keyframe && p.timeMs >= 1000 && !moved) moved = true, PutTime(header + 6, 55000);
+             });
+         },
+         {"", "decode in.rm --audio a.wav --codecs {codecs} --quiet", 2, "audio: 258 blocks, 132096 PCM bytes out, 6 blocks at damaged times, 0.000 s to 2.995 s",
+          "rmhost: the audio block at 55.000 s is not confirmed by the packets after it"}},
         {"every audio frame refused (video decodes)",
          [](std::vector<uint8_t>& b) {
              ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {

@@ -9,6 +9,7 @@
 
 #include "tests/real_files/real_files.h"
 #include "tests/support/codec_test_env.h"
+#include "tools/rmhost/y4m_writer.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
     EXPECT_EQ(d.summary.picturesHeldBack, file.heldBack);
     EXPECT_EQ(d.summary.framesWithoutPicture, 0u);
     EXPECT_EQ(rmhost::ExitStatus(d.summary), 0);
+    if (file.y4mRate != nullptr) {
+        EXPECT_EQ(rmhost::FrameRateRatio(d.summary.frameRate), file.y4mRate);
+    }
+    if (file.video && file.audio) {
+        // The pictures and the sound end together, within one picture.
+        EXPECT_NEAR(d.summary.VideoSeconds(), d.summary.AudioSeconds(), 1 / d.summary.frameRate);
+    }
     if (file.probed) {
         // What the host is handed has the size, rate and channels ffmpeg's demuxer reports.
         const std::map<std::string, std::string> probe = realfiles::ReadProbe(file);

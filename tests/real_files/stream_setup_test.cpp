@@ -93,6 +93,8 @@ class StreamSetupTest : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(StreamSetupTest, AsFfmpegsDemuxerSetsItsDecoderUp) {
     const RealFile& file = GetParam();
+    // NAME.probe holds one stream's fields: a file of two streams is held to ffmpeg's decode only.
+    if (file.video && file.audio) GTEST_SKIP() << file.name << " has two streams";
     const std::map<std::string, std::string> probe = realfiles::ReadProbe(file);
     ASSERT_FALSE(probe.empty());
     const rm::RmFile rm = rm::RmFile::OpenPath(realfiles::FixturePath(file, ".rm"));

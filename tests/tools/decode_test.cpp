@@ -20,6 +20,9 @@
 #include "tools/rmhost/decode.h"
 #include "tools/rmhost/decode_sinks.h"
 #include "tools/rmhost/host_error.h"
+#include "tools/rmhost/interrupt_cleanup.h"
+#include "tools/win32/win32_handles.h"
+#include "tools/rmhost/output_file.h"
 #include "tools/rmhost/text.h"
 #include "tools/rmhost/timeline_plan.h"
 #include "tools/rmhost/y4m_writer.h"
@@ -460,6 +463,35 @@ TEST_F(DecodeTest, GapsInTheSoundAreFilledWithSilence) {
 }
 
 }  // namespace
+
+// An interruption from the console removes the temporary outputs still open; one put in place
+// is the user's and stays.
+TEST_F(DecodeTest, AnInterruptionRemovesTheTemporaryOutputs) {
+    const fs::path kept = PathOf(work_.Path()) / L"kept.y4m", open = PathOf(work_.Path()) / L"open.y4m";
+    const fs::path part = open.wstring() + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
+    {
+        rmhost::OutputFile done(kept);
+        done.Write("done", 4);
+        done.Commit();
+        rmhost::OutputFile writing(open);
+        writing.Write("some", 4);
+        ASSERT_TRUE(fs::exists(part));
+        rmhost::RemoveInterruptedFiles();
+        // Removed while still open: the name goes with the last handle (as the process ends),
+        // and nothing can open it meanwhile.
+        const win32::UniqueFile reopened(CreateFileW(part.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_FALSE(reopened) << "the temporary output can still be opened";
+        try {
+            writing.Commit();
+            ADD_FAILURE() << "an interrupted output was put in place";
+        } catch (const rmhost::HostError& error) {
+            EXPECT_NE(std::string(error.what()).find("cannot write"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(open));
+}
 
 // The outputs' frame rate: the declared one where the packet times agree with it, else the one
 // they show, written exactly; the Y4M header's text for it.

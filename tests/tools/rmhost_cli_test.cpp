@@ -46,13 +46,18 @@ win32::UniqueFile Inheritable(const fs::path& path) {
 // A started tool with its standard output and error going to files in `folder`.
 class Started {
 public:
-    Started(const std::wstring& exe, const std::wstring& args, const fs::path& folder)
+    // `input` (when not empty) is its standard input.
+    Started(const std::wstring& exe, const std::wstring& args, const fs::path& folder, const fs::path& input = {})
         : outPath_(folder / L"stdout.txt"), errPath_(folder / L"stderr.txt") {
         win32::UniqueFile out = Inheritable(outPath_), err = Inheritable(errPath_);
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        win32::UniqueFile in(input.empty() ? INVALID_HANDLE_VALUE
+                                           : CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                                                         FILE_ATTRIBUTE_NORMAL, nullptr));
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdInput = in ? in.get() : GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = out.get();
         startup.hStdError = err.get();
         std::wstring line = L"\"" + exe + L"\" " + args;
@@ -63,6 +68,7 @@ public:
         }
     }
     bool Running() const { return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
+    DWORD Id() const { return process_ ? GetProcessId(process_.get()) : 0; }
     void Kill() const { TerminateProcess(process_.get(), 99); }
     ToolRun Finish() const {
         ToolRun run;
@@ -96,10 +102,10 @@ protected:
 
     // Runs rmhost in the work folder; {codecs} and {videoonly} in the arguments name the codec
     // folders (both libraries; the video library alone).
-    ToolRun Run(std::string args, const char16_t* tool = u"rmhost.exe") const {
-        return Start(std::move(args), tool).Finish();
+    ToolRun Run(std::string args, const char16_t* tool = u"rmhost.exe", const fs::path& input = {}) const {
+        return Start(std::move(args), tool, input).Finish();
     }
-    Started Start(std::string args, const char16_t* tool = u"rmhost.exe") const {
+    Started Start(std::string args, const char16_t* tool = u"rmhost.exe", const fs::path& input = {}) const {
         const std::pair<const char*, std::u16string> folders[] = {{"{codecs}", codecs_.Path()},
                                                                   {"{videoonly}", videoOnly_.Path()}};
         for (const auto& [name, folder] : folders) {
@@ -107,7 +113,7 @@ protected:
                 args.replace(at, std::strlen(name), "\"" + std::string(folder.begin(), folder.end() - 1) + "\"");
             }
         }
-        return Started(PathOf(testenv::ExeFolder() + tool).wstring(), Wide(args), work_);
+        return Started(PathOf(testenv::ExeFolder() + tool).wstring(), Wide(args), work_, input);
     }
 
     testenv::PrivateClassesRoot root_;
@@ -159,14 +165,29 @@ TEST_F(RmhostCli, CommandLine) {
         {"frame without png", "decode in.rm --frame 3", 1, "", "--frame needs --png"},
         {"two outputs on stdout", "decode in.rm --video - --audio -", 1, "", "only one output can go to standard output"},
         {"two outputs, one file", "decode in.rm --video o.bin --audio .\\o.bin", 1, "", "two outputs name the same file"},
+        {"two outputs, one name in two cases", "decode in.rm --video o.bin --png O.BIN", 1, "",
+         "two outputs name the same file: --video o.bin and --png O.BIN; nothing was written"},
+        {"two outputs, two hard links of one file", "decode in.rm --video link1.bin --audio link2.bin", 1, "",
+         "two outputs name the same file: --video link1.bin and --audio link2.bin"},
+        {"an output, a hard link of the input", "decode in.rm --video inlink.rm", 1, "", "is the input file in.rm"},
+        {"help: every option", "--help", 0, "  --codecs DIR     look for the codec libraries in DIR first", ""},
+        {"help: --plugin", "decode --help", 0, "  --plugin DLL     the plug-in to load (default: rmvbdec.dll beside rmhost.exe)", ""},
+        {"help: --quiet", "--help", 0, "  --quiet          no progress line on long files", ""},
+        {"help: --frame", "decode -h", 0, "picture N with --frame N (counted from 0; default 0)", ""},
+        {"help: standard input", "--help", 0, "Decodes FILE.rm (- reads it from standard input)", ""},
         {"probe: not a fourcc", "probe RV400", 1, "", "RV400 is not a fourcc"},
         {"probe: unknown option", "probe --codec x", 1, "", "unknown option --codec; see `rmhost probe --help`"},
         {"list: two plug-ins", "list a.dll b.dll", 1, "", "unexpected argument b.dll"},
     };
+    WriteFile(work_ / L"link1.bin", {1, 2, 3});
+    ASSERT_TRUE(CreateHardLinkW((work_ / L"link2.bin").c_str(), (work_ / L"link1.bin").c_str(), nullptr));
+    ASSERT_TRUE(CreateHardLinkW((work_ / L"inlink.rm").c_str(), (work_ / L"in.rm").c_str(), nullptr));
     for (const CliCase& c : cases) Check(c, Run(c.args));
     // A refused command line writes nothing.
     EXPECT_FALSE(fs::exists(work_ / L"p.png"));
     EXPECT_FALSE(fs::exists(work_ / L"o.bin"));
+    EXPECT_EQ(ReadFile(work_ / L"link1.bin"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadFile(work_ / L"in.rm"), clean_);
 }
 
 TEST_F(RmhostCli, RmwriteCommandLine) {
@@ -174,7 +195,11 @@ TEST_F(RmhostCli, RmwriteCommandLine) {
         {"help", "--help", 0, "usage: rmwrite OUT.rm", ""},
         {"short help", "x.rm -h", 0, "usage: rmwrite OUT.rm", ""},
         {"version", "--version", 0, "rmwrite 1.", ""},
-        {"no file", "", 1, "", "rmwrite: rmwrite needs the file to write; see `rmwrite --help`\n"},
+        {"no file", "", 1, "", "rmwrite: the file to write (OUT.rm) is missing; see `rmwrite --help`\n"},
+        {"unknown kind", "x.rm --kind foo", 1, "",
+         "rmwrite: --kind takes one of rv30, rv40, cook, atrc, sipr, 28_8, not foo; see `rmwrite --help`\n"},
+        {"kind without a value", "x.rm --kind", 1, "", "rmwrite: --kind needs a value (rv30, rv40, cook, atrc, sipr, 28_8)"},
+        {"a folder in the file's place", "afolder", 1, "", "rmwrite: cannot write afolder: "},
         {"unknown option", "x.rm --loose 3", 1, "", "rmwrite: unknown option --loose; see `rmwrite --help`\n"},
         {"missing value", "x.rm --frames", 1, "", "rmwrite: --frames needs a value; see `rmwrite --help`\n"},
         {"number out of range", "x.rm --lose 1", 1, "", "--lose takes a whole number from 2 to 100000, not 1"},
@@ -182,7 +207,18 @@ TEST_F(RmhostCli, RmwriteCommandLine) {
         {"second file", "x.rm y.rm", 1, "", "unexpected argument y.rm"},
         {"folder missing", "nofolder\\x.rm", 1, "", "rmwrite: cannot write nofolder\\x.rm: "},
     };
-    for (const CliCase& c : cases) Check(c, Run(c.args, u"rmwrite.exe"));
+    fs::create_directory(work_ / L"afolder");
+    for (const CliCase& c : cases) {
+        const ToolRun run = Run(c.args, u"rmwrite.exe");
+        Check(c, run);
+        if (c.status != 0) {
+            EXPECT_EQ(run.err.find("rmwrite: rmwrite"), std::string::npos) << "the program's name once: " << run.err;
+        }
+        if (std::string(c.err).find("cannot write") != std::string::npos) {
+            EXPECT_NE(run.err.find("(error "), std::string::npos) << "the system's text: " << run.err;
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(work_ / L"afolder"));
     EXPECT_FALSE(fs::exists(work_ / L"x.rm")) << "a refused command line writes nothing";
     EXPECT_FALSE(fs::exists(work_ / L"--help"));
 
@@ -432,6 +468,54 @@ TEST_F(RmhostCli, StandardOutputCarriesOnlyTheOutput) {
     Check(wav, sound);
     ASSERT_GE(sound.out.size(), 44u);
     EXPECT_EQ(sound.out.compare(36, 4, "data"), 0);
+}
+
+// "-" as the input reads standard input whole (into a temporary file the system removes) and
+// decodes it as the file itself; messages name it "standard input".
+TEST_F(RmhostCli, StandardInputIsTheInput) {
+    wchar_t temp[MAX_PATH + 1] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+    const auto spools = [&temp] {
+        size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(temp)) n += entry.path().filename().wstring().rfind(L"rmh", 0) == 0;
+        return n;
+    };
+    const size_t before = spools();
+    const CliCase whole{"whole file", "decode - --video v.y4m --codecs {codecs} --quiet", 0,
+                        "30 frames (30 assembled, 0 dropped), 30 pictures out", ""};
+    Check(whole, Run(whole.args, u"rmhost.exe", work_ / L"in.rm"));
+    EXPECT_EQ(ReadFile(work_ / L"v.y4m").size(), std::string("YUV4MPEG2 W320 H240 F10:1 Ip A1:1 C420jpeg\n").size() +
+                                                     30 * (6 + 320 * 240 * 3 / 2));
+    std::vector<uint8_t> cut = clean_;
+    cut.resize(cut.size() / 2);
+    WriteFile(work_ / L"cut.rm", cut);
+    const CliCase damaged{"cut short", "decode - --codecs {codecs} --quiet", 2, "damage: 1 region(s)",
+                          "rmhost: standard input: damage at offset "};
+    Check(damaged, Run(damaged.args, u"rmhost.exe", work_ / L"cut.rm"));
+    const CliCase empty{"nothing", "decode - --codecs {codecs} --quiet", 1, "", "rmhost: standard input: not a RealMedia file"};
+    WriteFile(work_ / L"empty.rm", {});
+    Check(empty, Run(empty.args, u"rmhost.exe", work_ / L"empty.rm"));
+    EXPECT_EQ(spools(), before) << "no spooled input left behind";
+}
+
+// Temporary outputs that killed runs left behind are removed when the same output is written
+// again, those of runs still going (or of other outputs, or not named by a process) are not.
+TEST_F(RmhostCli, LeftoverTemporaryOutputsOfEndedRunsAreRemoved) {
+    const Started ended = Start("--version");
+    ended.Finish();
+    const std::wstring dead = std::to_wstring(ended.Id()), alive = std::to_wstring(GetCurrentProcessId());
+    const struct {
+        std::wstring name;
+        bool stays;
+    } parts[] = {
+        {L"out.y4m." + dead + L".part", false},   {L"OUT.Y4M." + dead + L".PART", false},
+        {L"out.y4m." + alive + L".part", true},   {L"other.y4m." + dead + L".part", true},
+        {L"out.y4m.12ab.part", true},             {L"out.y4m..part", true},
+    };
+    for (const auto& part : parts) WriteFile(work_ / part.name, {7});
+    const CliCase c{"decode", "decode in.rm --video out.y4m --codecs {codecs} --quiet", 0, "wrote out.y4m", ""};
+    Check(c, Run(c.args));
+    for (const auto& part : parts) EXPECT_EQ(fs::exists(work_ / part.name), part.stays) << fs::path(part.name).u8string();
 }
 
 TEST_F(RmhostCli, LossyFileStaysInStep) {

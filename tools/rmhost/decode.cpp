@@ -18,6 +18,8 @@
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/plugin_library.h"
 #include "tools/rmhost/progress_line.h"
+#include "tools/rmhost/spooled_input.h"
+#include "tools/rmhost/output_file.h"
 #include "tools/rmhost/stream_session.h"
 #include "tools/rmhost/timeline_plan.h"
 
@@ -34,7 +36,7 @@ InputSample Sample(const uint8_t* bytes, size_t size, uint32_t timeMs, bool sync
     return sample;
 }
 
-std::string Name(const DecodeOptions& o) { return o.input.u8string(); }
+std::string Name(const DecodeOptions& o) { return IsStandardInput(o.input) ? "standard input" : o.input.u8string(); }
 
 // Video packets whose pieces contradict themselves are reported one by one up to this many; a
 // file made of nothing else would otherwise bury the summary.
@@ -44,7 +46,7 @@ constexpr uint32_t kShownPieceFaults = 20;
 // reported, not fatal.
 rm::RmFile OpenInput(const DecodeOptions& o, std::FILE* messages) {
     try {
-        rm::RmFile file = rm::RmFile::OpenPath(o.input);
+        rm::RmFile file = IsStandardInput(o.input) ? rm::RmFile::Open(SpoolStandardInput()) : rm::RmFile::OpenPath(o.input);
         if (messages != nullptr) {
             for (const std::string& note : file.Notes()) std::fprintf(messages, "rmhost: %s: %s\n", Name(o).c_str(), note.c_str());
         }
@@ -54,17 +56,24 @@ rm::RmFile OpenInput(const DecodeOptions& o, std::FILE* messages) {
     }
 }
 
-// Refused before anything is opened for writing: an output that is the input file, whatever
-// its spelling.
+// Refused before anything is opened for writing: an output that is the input file, or two
+// outputs that are one file, whatever their spelling.
 void CheckOutputs(const DecodeOptions& o) {
-    const FileIdentity input = CheckInputFile(o.input);
+    // Standard input is read whole before any output is opened: no output can overwrite it.
+    const std::optional<FileIdentity> input =
+        IsStandardInput(o.input) ? std::nullopt : std::optional<FileIdentity>(CheckInputFile(o.input));
     const struct {
         const std::filesystem::path& path;
         const char* option;
     } outputs[] = {{o.videoOut, "--video"}, {o.audioOut, "--audio"}, {o.pngOut, "--png"}};
-    for (const auto& output : outputs) {
-        if (!output.path.empty() && !IsStandardOutput(output.path)) {
-            RefuseOverwritingInput(input, o.input, output.path, output.option);
+    for (size_t a = 0; a < 3; ++a) {
+        const auto& output = outputs[a];
+        if (output.path.empty() || IsStandardOutput(output.path)) continue;
+        if (input) RefuseOverwritingInput(*input, o.input, output.path, output.option);
+        for (size_t b = a + 1; b < 3; ++b) {
+            if (outputs[b].path.empty() || IsStandardOutput(outputs[b].path) || !SameFile(output.path, outputs[b].path)) continue;
+            throw HostError(std::string("two outputs name the same file: ") + output.option + " " + output.path.u8string() +
+                            " and " + outputs[b].option + " " + outputs[b].path.u8string() + "; nothing was written");
         }
     }
 }

@@ -47,7 +47,8 @@ win32::UniqueFile Inheritable(const fs::path& path) {
 class Started {
 public:
     // `input` (when not empty) is its standard input.
-    Started(const std::wstring& exe, const std::wstring& args, const fs::path& folder, const fs::path& input = {})
+    Started(const std::wstring& exe, const std::wstring& args, const fs::path& folder, const fs::path& input = {},
+            DWORD creationFlags = 0)
         : outPath_(folder / L"stdout.txt"), errPath_(folder / L"stderr.txt") {
         win32::UniqueFile out = Inheritable(outPath_), err = Inheritable(errPath_);
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -62,7 +63,7 @@ public:
         startup.hStdError = err.get();
         std::wstring line = L"\"" + exe + L"\" " + args;
         PROCESS_INFORMATION info{};
-        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &info)) {
+        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, creationFlags, nullptr, folder.c_str(), &startup, &info)) {
             process_.reset(info.hProcess);
             CloseHandle(info.hThread);
         }
@@ -468,6 +469,35 @@ TEST_F(RmhostCli, StandardOutputCarriesOnlyTheOutput) {
     Check(wav, sound);
     ASSERT_GE(sound.out.size(), 44u);
     EXPECT_EQ(sound.out.compare(36, 4, "data"), 0);
+}
+
+// Ctrl-C on the console of a run that is writing its output: the run ends, its temporary output
+// is gone and the old output is as it was.
+TEST_F(RmhostCli, AnInterruptedRunRemovesItsTemporaryOutput) {
+    const std::vector<uint8_t> old(100, 0x33);
+    WriteFile(work_ / L"old.y4m", old);
+    rmwrite::SampleFileOptions longer = options_;
+    longer.frameCount = 3000;
+    WriteFile(work_ / L"long.rm", rmwrite::MakeSampleFile(longer, nullptr));
+    std::string args = "decode long.rm --video old.y4m --codecs {codecs} --quiet";
+    for (size_t at = args.find("{codecs}"); at != std::string::npos; at = args.find("{codecs}")) {
+        args.replace(at, 8, "\"" + std::string(codecs_.Path().begin(), codecs_.Path().end() - 1) + "\"");
+    }
+    const Started run(PathOf(testenv::ExeFolder() + u"rmhost.exe").wstring(), Wide(args), work_, {}, CREATE_NEW_CONSOLE);
+    const fs::path part = work_ / (L"old.y4m." + std::to_wstring(run.Id()) + L".part");
+    for (int i = 0; i < 2000 && run.Running() && !fs::exists(part); ++i) Sleep(5);
+    ASSERT_TRUE(run.Running() && fs::exists(part)) << "the run ended before its output began";
+    // The event goes to every process on the run's console: this one ignores it meanwhile.
+    FreeConsole();
+    ASSERT_TRUE(AttachConsole(run.Id())) << GetLastError();
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+    FreeConsole();
+    const ToolRun ended = run.Finish();
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    EXPECT_EQ(ended.status, 0xC000013Au) << ended.out << ended.err;
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_EQ(ReadFile(work_ / L"old.y4m"), old);
 }
 
 // "-" as the input reads standard input whole (into a temporary file the system removes) and

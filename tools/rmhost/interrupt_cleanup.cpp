@@ -29,9 +29,13 @@ public:
     ListLock& operator=(const ListLock&) = delete;
 };
 
+// The status a process ended by Ctrl-C has on Windows (STATUS_CONTROL_C_EXIT).
+constexpr UINT kInterruptedStatus = 0xC000013A;
+
 BOOL WINAPI OnConsoleEvent(DWORD /*event*/) {
     RemoveInterruptedFiles();
-    return FALSE;  // the default handler then ends the process
+    // Ended here, with the status Windows gives such a process, whatever the main thread does.
+    ExitProcess(kInterruptedStatus);
 }
 
 }  // namespace

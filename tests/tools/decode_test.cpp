@@ -511,6 +511,7 @@ TEST(TimelinePlan, FrameRateFollowsThePacketTimes) {
         bool fromTimes, damaged;
     } cases[] = {
         {"declared and shown agree", 10, every(100, 30), "10:1", false, false},
+        {"the fastest rate trusted", 1000, every(1, 100), "1000:1", false, false},
         {"29.97 stored as 29 (ffmpeg's writer)", 29, every(1001.0 / 30, 600), "30000:1001", true, false},
         {"29.97 in 16.16 agrees", 1964113 / 65536.0, every(1001.0 / 30, 600), "30000:1001", false, false},
         {"30 declared, 29.97 shown over 20 s", 30, every(1001.0 / 30, 600), "30000:1001", true, false},

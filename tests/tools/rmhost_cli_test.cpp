@@ -46,9 +46,10 @@ win32::UniqueFile Inheritable(const fs::path& path) {
 // A started tool with its standard output and error going to files in `folder`.
 class Started {
 public:
-    // `input` (when not empty) is its standard input.
+    // `input` (when not empty) is its standard input; else `inputHandle` (an inheritable one)
+    // when given.
     Started(const std::wstring& exe, const std::wstring& args, const fs::path& folder, const fs::path& input = {},
-            DWORD creationFlags = 0)
+            DWORD creationFlags = 0, HANDLE inputHandle = nullptr)
         : outPath_(folder / L"stdout.txt"), errPath_(folder / L"stderr.txt") {
         win32::UniqueFile out = Inheritable(outPath_), err = Inheritable(errPath_);
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -58,7 +59,7 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in ? in.get() : GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdInput = in ? in.get() : inputHandle != nullptr ? inputHandle : GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = out.get();
         startup.hStdError = err.get();
         std::wstring line = L"\"" + exe + L"\" " + args;
@@ -522,6 +523,25 @@ TEST_F(RmhostCli, StandardInputIsTheInput) {
     const CliCase damaged{"cut short", "decode - --codecs {codecs} --quiet", 2, "damage: 1 region(s)",
                           "rmhost: standard input: damage at offset "};
     Check(damaged, Run(damaged.args, u"rmhost.exe", work_ / L"cut.rm"));
+    // Through a pipe, as `type in.rm | rmhost decode -` gives it: the writer closes its end at
+    // the file's end.
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 16));
+    const win32::UniqueKernelHandle reading(readEnd);
+    win32::UniqueKernelHandle writing(writeEnd);
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    std::string args = "decode - --codecs {codecs} --quiet";
+    args.replace(args.find("{codecs}"), 8, "\"" + std::string(codecs_.Path().begin(), codecs_.Path().end() - 1) + "\"");
+    Started piped(PathOf(testenv::ExeFolder() + u"rmhost.exe").wstring(), Wide(args), work_, {}, 0, readEnd);
+    for (size_t at = 0; at < clean_.size();) {
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(writeEnd, clean_.data() + at, DWORD(std::min<size_t>(clean_.size() - at, 1 << 14)), &written,
+                              nullptr));
+        at += written;
+    }
+    writing.reset();
+    Check({"through a pipe", args, 0, "30 frames (30 assembled, 0 dropped), 30 pictures out", ""}, piped.Finish());
     const CliCase empty{"nothing", "decode - --codecs {codecs} --quiet", 1, "", "rmhost: standard input: not a RealMedia file"};
     WriteFile(work_ / L"empty.rm", {});
     Check(empty, Run(empty.args, u"rmhost.exe", work_ / L"empty.rm"));

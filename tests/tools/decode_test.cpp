@@ -548,6 +548,8 @@ TEST(TimelinePlan, TimesAreConfirmedByThePacketsBehindThem) {
         {"a jump in the last packet: nothing behind confirms it", {0, 100, 200, 300, 55000}, {0, 100, 200, 200, 200}},
         {"one time far behind holds back the reach of the packets before it", {0, 100, 200, 10, 400, 500, 600}, {0, 10, 10, 10, 400, 400, 400}},
         {"fewer times than confirm one", {0, 2000}, {0, 0}},
+        {"a time far behind never lowers what is confirmed", {0, 100, 200, 300, 10, 500, 600, 700},
+         {0, 100, 100, 100, 100, 500, 500, 500}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -259,6 +259,17 @@ TEST(RmReaderFfmpeg, PipeWrittenFileIsReadToItsEnd) {
     }
     // A file that declares its packets is read as declared: rv10.rm's end mark lies past them.
     EXPECT_FALSE(rm::RmFile::OpenPath(rmtest::DataFile("rv10.rm")).DataChunks()[0].readToFileEnd);
+    // So is one that declares no packets but its true size, with its index behind it.
+    std::vector<uint8_t> sample = rmwrite::MakeSampleFile({}, nullptr);
+    const rmtest::FileContents declared = rmtest::ReadAll(rmtest::OpenBytes(sample), 0);
+    const size_t data = size_t(rmtest::OpenBytes(sample).DataChunks()[0].offset);
+    std::fill_n(sample.begin() + ptrdiff_t(data) + 10, 4, 0);  // the packet count
+    const rm::RmFile uncounted = rmtest::OpenBytes(sample);
+    EXPECT_FALSE(uncounted.DataChunks()[0].readToFileEnd);
+    EXPECT_TRUE(uncounted.Notes().empty());
+    const rmtest::FileContents read = rmtest::ReadAll(uncounted, 0);
+    EXPECT_TRUE(read.damage.empty());
+    EXPECT_EQ(read.packets.size(), declared.packets.size());
 }
 
 // Copies of the sample file with damaged headers: each is rejected with an RmError naming the

@@ -528,12 +528,12 @@ TEST_F(RmhostCli, StandardInputIsTheInput) {
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 1 << 16));
-    const win32::UniqueKernelHandle reading(readEnd);
-    win32::UniqueKernelHandle writing(writeEnd);
+    win32::UniqueKernelHandle reading(readEnd), writing(writeEnd);
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
     std::string args = "decode - --codecs {codecs} --quiet";
     args.replace(args.find("{codecs}"), 8, "\"" + std::string(codecs_.Path().begin(), codecs_.Path().end() - 1) + "\"");
     Started piped(PathOf(testenv::ExeFolder() + u"rmhost.exe").wstring(), Wide(args), work_, {}, 0, readEnd);
+    reading.reset();  // the run's copy alone: a run that ends early breaks the pipe, it never fills
     for (size_t at = 0; at < clean_.size();) {
         DWORD written = 0;
         ASSERT_TRUE(::WriteFile(writeEnd, clean_.data() + at, DWORD(std::min<size_t>(clean_.size() - at, 1 << 14)), &written,
@@ -558,12 +558,12 @@ TEST_F(RmhostCli, LeftoverTemporaryOutputsOfEndedRunsAreRemoved) {
         std::wstring name;
         bool stays;
     } parts[] = {
-        {L"out.y4m." + dead + L".part", false},   {L"OUT.Y4M." + dead + L".PART", false},
-        {L"out.y4m." + alive + L".part", true},   {L"other.y4m." + dead + L".part", true},
+        {L"out.y4m." + dead + L".part", false},  // named in other letters than the output below
+        {L"out.y4m." + alive + L".part", true},   {L"abc.y4m." + dead + L".part", true},
         {L"out.y4m.12ab.part", true},             {L"out.y4m..part", true},
     };
     for (const auto& part : parts) WriteFile(work_ / part.name, {7});
-    const CliCase c{"decode", "decode in.rm --video out.y4m --codecs {codecs} --quiet", 0, "wrote out.y4m", ""};
+    const CliCase c{"decode", "decode in.rm --video OUT.Y4M --codecs {codecs} --quiet", 0, "wrote OUT.Y4M", ""};
     Check(c, Run(c.args));
     for (const auto& part : parts) EXPECT_EQ(fs::exists(work_ / part.name), part.stays) << fs::path(part.name).u8string();
 }

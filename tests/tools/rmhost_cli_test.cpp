@@ -274,125 +274,128 @@ void ContradictAPiece(std::vector<uint8_t>& bytes) {
     ADD_FAILURE() << "no fragmented frame";
 }
 
+void NoDamage(std::vector<uint8_t>&) {}
+
+// Each decode on a copy of the sample file damaged as its row says.
+const DecodeCase kDecodeCases[] = {
+    {"clean", NoDamage, {"", "decode in.rm --codecs {codecs} --quiet", 0, "30 frames (30 assembled, 0 dropped)", ""}},
+    {"not RealMedia", [](std::vector<uint8_t>& b) { b.assign(64, 'x'); },
+     {"", "decode in.rm --codecs {codecs} --quiet", 1, "",
+      "rmhost: in.rm: not a RealMedia file (it does not start with a .RMF chunk)\n"}},
+    {"junk appended",
+     [](std::vector<uint8_t>& b) { b.insert(b.end(), 300, 0x5A); },
+     {"", "decode in.rm --codecs {codecs} --quiet", 2, "damage: 1 region(s), 300 bytes",
+      "300 bytes after the last chunk are not a RealMedia chunk"}},
+    {"cut inside a packet",
+     [](std::vector<uint8_t>& b) { b.resize(b.size() * 2 / 3); },
+     {"", "decode in.rm --codecs {codecs} --quiet", 2, "damage: 1 region(s)", "but the file ends first"}},
+    {"pieces contradicting", ContradictAPiece,
+     {"", "decode in.rm --codecs {codecs} --quiet", 2, "30 frames (29 assembled, 1 dropped), 29 pictures out",
+      "a fragment declares a frame of 0 bytes; the rest of it is dropped"}},
+    {"one frame the codec gives no picture for: taken by the plug-in, so no damage",
+     [](std::vector<uint8_t>& b) { b[Find(b, "SVID", Find(b, "SVID") + 1)] = 'X'; },
+     {"", "decode in.rm --codecs {codecs} --quiet", 0,
+      "29 pictures out at 320x240, 10.000 fps, 1 frames the decoder gave no picture for, 1 pictures repeated", ""}},
+    {"a file that starts at 1 s: nothing to fill before it",
+     [](std::vector<uint8_t>& b) {
+         ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
+             PutTime(header + 6, p.timeMs + 1000);
+             // A whole frame sharing its packet carries its own time too (two bytes here).
+             if (p.streamNumber == 0 && header[12] == 0xC0) {
+                 uint8_t* own = header + 13 + ((header[13] & 0x40) != 0 ? 2 : 4);
+                 const uint32_t time = (uint32_t(own[0] & 0x3F) << 8 | own[1]) + 1000;
+                 own[0] = uint8_t(0x40 | (time >> 8));
+                 own[1] = uint8_t(time);
+             }
+         });
+     },
+     {"", "decode in.rm --codecs {codecs} --quiet", 0, "30 pictures out at 320x240, 10.000 fps, 1.000 s to 4.000 s",
+      ""}},
+    {"written to a pipe: no packet count, the DATA chunk's size its header's, no index",
+     [](std::vector<uint8_t>& b) {
+         const size_t data = Find(b, "DATA");
+         b.resize(Find(b, "INDX"));
+         PutTime(&b[data + 4], 18);
+         PutTime(&b[data + 10], 0);
+     },
+     {"", "decode in.rm --codecs {codecs} --quiet", 0, "30 frames (30 assembled, 0 dropped)",
+      "declares no packets and 18 bytes, but packets follow it (a file written to a pipe or live): read to the file's end\n"}},
+    {"frame rate field 4096: damage, the pictures follow the packet times",
+     [](std::vector<uint8_t>& b) { PutTime(&b[Find(b, "VIDORV40") + 18], 4096u << 16); },
+     {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 2,
+      "10.000 fps (from the packet times; the file declares 4096.000), 0.000 s to 3.000 s",
+      "declares 4096.000 frames per second, more than any video has: a damaged field"}},
+    {"frame rate field 65535",
+     [](std::vector<uint8_t>& b) { PutTime(&b[Find(b, "VIDORV40") + 18], 0xFFFFu << 16); },
+     {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 2, "wrote rate.y4m (30 frames)", "a damaged field"}},
+    {"a frame rate of 0: the packet times give it, no damage",
+     [](std::vector<uint8_t>& b) { PutTime(&b[Find(b, "VIDORV40") + 18], 0); },
+     {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 0,
+      "10.000 fps (from the packet times; the file declares 0.000)", ""}},
+    {"a video packet time moved from 1 s to 55 s: damage, nothing filled",
+     [](std::vector<uint8_t>& b) {
+         ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
+             if (p.streamNumber == 0 && p.timeMs == 1000) PutTime(header + 6, 55000);
+         });
+     },
+     {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 2, "wrote rate.y4m (30 frames)",
+      "rmhost: the picture at 55.000 s is not confirmed by the packets after it (they go on from 1.100 s): a damaged "
+      "time, no pictures repeated\n"}},
+    {"an audio packet time moved from 1 s to 55 s: damage, no silence",
+     [](std::vector<uint8_t>& b) {
+         bool moved = false;
+         ForEachPacket(b, [&moved](uint8_t* header, const rm::Packet& p) {
+             if (p.streamNumber == 1 && p.keyframe && p.timeMs >= 1000 && !moved) moved = true, PutTime(header + 6, 55000);
+         });
+     },
+     {"", "decode in.rm --audio a.wav --codecs {codecs} --quiet", 2, "audio: 258 blocks, 132096 PCM bytes out, 6 blocks at damaged times, 0.000 s to 2.995 s",
+      "rmhost: the audio block at 55.000 s is not confirmed by the packets after it"}},
+    {"every audio frame refused (video decodes)",
+     [](std::vector<uint8_t>& b) {
+         ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
+             if (p.streamNumber != 1) return;
+             for (size_t i = 0; i + 1 < p.payloadSize; ++i) {
+                 if (header[12 + i] == 'S' && header[13 + i] == 'A') header[12 + i] = 'X';
+             }
+         });
+     },
+     {"", "decode in.rm --codecs {codecs} --quiet", 1, "",
+      "stream 1 (COOK): all 258 packets went to the decoder and no PCM came out (DecodeSample answered"}},
+    {"every frame refused (audio decodes)",
+     [](std::vector<uint8_t>& b) {
+         for (size_t at = Find(b, "SVID"); at < b.size(); at = Find(b, "SVID", at + 1)) b[at] = 'X';
+     },
+     {"", "decode in.rm --codecs {codecs} --quiet", 1, "",
+      "stream 0 (RV40): all 30 frames went to the decoder and none gave a picture (DecodeSample answered"}},
+    {"one library missing", NoDamage,
+     {"", "decode in.rm --codecs {videoonly} --quiet", 2, "left out: stream 1 (COOK): codec library not found",
+      "stream 1 (COOK): codec library not found (COOK.dll or COOK3260.dll); run `rmhost probe COOK`"}},
+    {"the missing library's output asked for", NoDamage,
+     {"", "decode in.rm --audio out.wav --codecs {videoonly} --quiet", 1, "", "stream 1 (COOK): codec library not found"}},
+    {"every library missing: both named", NoDamage,
+     {"", "decode in.rm --codecs . --quiet", 1, "",
+      "stream 0 (RV40): codec library not found (drvc.dll or drv43260.dll); run `rmhost probe RV40` to see where it "
+      "is looked for\nrmhost: in.rm: stream 1 (COOK): codec library not found"}},
+    {"no input file", NoDamage, {"", "decode missing.rm --quiet", 1, "", "cannot open missing.rm: "}},
+    {"input is a folder", NoDamage, {"", "decode . --quiet", 1, "", "cannot open .: it is a folder, not a file"}},
+    {"output folder missing", NoDamage,
+     {"", "decode in.rm --video nofolder\\o.y4m --codecs {codecs} --quiet", 1, "", "cannot write nofolder\\o.y4m: "}},
+    {"plug-in that does not load", NoDamage,
+     {"", "decode in.rm --plugin in.rm --quiet", 1, "", "cannot load the plug-in in.rm: "}},
+    {"frame past the end", NoDamage,
+     {"", "decode in.rm --png p.png --frame 30 --codecs {codecs} --quiet", 1, "",
+      "--frame 30: only 30 pictures were decoded (0 to 29); nothing was written"}},
+    {"audio-only file asked for video",
+     [](std::vector<uint8_t>& b) {
+         b[Find(b, "video/x-pn-realvideo")] = 'X';  // the video stream is neither by its type
+         b[Find(b, "VIDORV40")] = 'X';              // nor by its header
+     },
+     {"", "decode in.rm --video v.y4m --audio a.wav --codecs {codecs} --quiet", 1, "",
+      "the file has no video stream for --video"}},
+};
+
 TEST_F(RmhostCli, DecodeStatusesAndMessages) {
-    const auto none = [](std::vector<uint8_t>&) {};
-    const DecodeCase cases[] = {
-        {"clean", none, {"", "decode in.rm --codecs {codecs} --quiet", 0, "30 frames (30 assembled, 0 dropped)", ""}},
-        {"not RealMedia", [](std::vector<uint8_t>& b) { b.assign(64, 'x'); },
-         {"", "decode in.rm --codecs {codecs} --quiet", 1, "",
-          "rmhost: in.rm: not a RealMedia file (it does not start with a .RMF chunk)\n"}},
-        {"junk appended",
-         [](std::vector<uint8_t>& b) { b.insert(b.end(), 300, 0x5A); },
-         {"", "decode in.rm --codecs {codecs} --quiet", 2, "damage: 1 region(s), 300 bytes",
-          "300 bytes after the last chunk are not a RealMedia chunk"}},
-        {"cut inside a packet",
-         [](std::vector<uint8_t>& b) { b.resize(b.size() * 2 / 3); },
-         {"", "decode in.rm --codecs {codecs} --quiet", 2, "damage: 1 region(s)", "but the file ends first"}},
-        {"pieces contradicting", ContradictAPiece,
-         {"", "decode in.rm --codecs {codecs} --quiet", 2, "30 frames (29 assembled, 1 dropped), 29 pictures out",
-          "a fragment declares a frame of 0 bytes; the rest of it is dropped"}},
-        {"one frame the codec gives no picture for: taken by the plug-in, so no damage",
-         [](std::vector<uint8_t>& b) { b[Find(b, "SVID", Find(b, "SVID") + 1)] = 'X'; },
-         {"", "decode in.rm --codecs {codecs} --quiet", 0,
-          "29 pictures out at 320x240, 10.000 fps, 1 frames the decoder gave no picture for, 1 pictures repeated", ""}},
-        {"a file that starts at 1 s: nothing to fill before it",
-         [](std::vector<uint8_t>& b) {
-             ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
-                 PutTime(header + 6, p.timeMs + 1000);
-                 // A whole frame sharing its packet carries its own time too (two bytes here).
-                 if (p.streamNumber == 0 && header[12] == 0xC0) {
-                     uint8_t* own = header + 13 + ((header[13] & 0x40) != 0 ? 2 : 4);
-                     const uint32_t time = (uint32_t(own[0] & 0x3F) << 8 | own[1]) + 1000;
-                     own[0] = uint8_t(0x40 | (time >> 8));
-                     own[1] = uint8_t(time);
-                 }
-             });
-         },
-         {"", "decode in.rm --codecs {codecs} --quiet", 0, "30 pictures out at 320x240, 10.000 fps, 1.000 s to 4.000 s",
-          ""}},
-        {"written to a pipe: no packet count, the DATA chunk's size its header's, no index",
-         [](std::vector<uint8_t>& b) {
-             const size_t data = Find(b, "DATA");
-             b.resize(Find(b, "INDX"));
-             PutTime(&b[data + 4], 18);
-             PutTime(&b[data + 10], 0);
-         },
-         {"", "decode in.rm --codecs {codecs} --quiet", 0, "30 frames (30 assembled, 0 dropped)",
-          "declares no packets and 18 bytes, but packets follow it (a file written to a pipe or live): read to the file's end\n"}},
-        {"frame rate field 4096: damage, the pictures follow the packet times",
-         [](std::vector<uint8_t>& b) { PutTime(&b[Find(b, "VIDORV40") + 18], 4096u << 16); },
-         {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 2,
-          "10.000 fps (from the packet times; the file declares 4096.000), 0.000 s to 3.000 s",
-          "declares 4096.000 frames per second, more than any video has: a damaged field"}},
-        {"frame rate field 65535",
-         [](std::vector<uint8_t>& b) { PutTime(&b[Find(b, "VIDORV40") + 18], 0xFFFFu << 16); },
-         {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 2, "wrote rate.y4m (30 frames)", "a damaged field"}},
-        {"a frame rate of 0: the packet times give it, no damage",
-         [](std::vector<uint8_t>& b) { PutTime(&b[Find(b, "VIDORV40") + 18], 0); },
-         {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 0,
-          "10.000 fps (from the packet times; the file declares 0.000)", ""}},
-        {"a video packet time moved from 1 s to 55 s: damage, nothing filled",
-         [](std::vector<uint8_t>& b) {
-             ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
-                 if (p.streamNumber == 0 && p.timeMs == 1000) PutTime(header + 6, 55000);
-             });
-         },
-         {"", "decode in.rm --video rate.y4m --codecs {codecs} --quiet", 2, "wrote rate.y4m (30 frames)",
-          "rmhost: the picture at 55.000 s is not confirmed by the packets after it (they go on from 1.100 s): a damaged "
-          "time, no pictures repeated\n"}},
-        {"an audio packet time moved from 1 s to 55 s: damage, no silence",
-         [](std::vector<uint8_t>& b) {
-             bool moved = false;
-             ForEachPacket(b, [&moved](uint8_t* header, const rm::Packet& p) {
-                 if (p.streamNumber == 1 && p.keyframe && p.timeMs >= 1000 && !moved) moved = true, PutTime(header + 6, 55000);
-             });
-         },
-         {"", "decode in.rm --audio a.wav --codecs {codecs} --quiet", 2, "audio: 258 blocks, 132096 PCM bytes out, 6 blocks at damaged times, 0.000 s to 2.995 s",
-          "rmhost: the audio block at 55.000 s is not confirmed by the packets after it"}},
-        {"every audio frame refused (video decodes)",
-         [](std::vector<uint8_t>& b) {
-             ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
-                 if (p.streamNumber != 1) return;
-                 for (size_t i = 0; i + 1 < p.payloadSize; ++i) {
-                     if (header[12 + i] == 'S' && header[13 + i] == 'A') header[12 + i] = 'X';
-                 }
-             });
-         },
-         {"", "decode in.rm --codecs {codecs} --quiet", 1, "",
-          "stream 1 (COOK): all 258 packets went to the decoder and no PCM came out (DecodeSample answered"}},
-        {"every frame refused (audio decodes)",
-         [](std::vector<uint8_t>& b) {
-             for (size_t at = Find(b, "SVID"); at < b.size(); at = Find(b, "SVID", at + 1)) b[at] = 'X';
-         },
-         {"", "decode in.rm --codecs {codecs} --quiet", 1, "",
-          "stream 0 (RV40): all 30 frames went to the decoder and none gave a picture (DecodeSample answered"}},
-        {"one library missing", none,
-         {"", "decode in.rm --codecs {videoonly} --quiet", 2, "left out: stream 1 (COOK): codec library not found",
-          "stream 1 (COOK): codec library not found (COOK.dll or COOK3260.dll); run `rmhost probe COOK`"}},
-        {"the missing library's output asked for", none,
-         {"", "decode in.rm --audio out.wav --codecs {videoonly} --quiet", 1, "", "stream 1 (COOK): codec library not found"}},
-        {"every library missing: both named", none,
-         {"", "decode in.rm --codecs . --quiet", 1, "",
-          "stream 0 (RV40): codec library not found (drvc.dll or drv43260.dll); run `rmhost probe RV40` to see where it "
-          "is looked for\nrmhost: in.rm: stream 1 (COOK): codec library not found"}},
-        {"no input file", none, {"", "decode missing.rm --quiet", 1, "", "cannot open missing.rm: "}},
-        {"input is a folder", none, {"", "decode . --quiet", 1, "", "cannot open .: it is a folder, not a file"}},
-        {"output folder missing", none,
-         {"", "decode in.rm --video nofolder\\o.y4m --codecs {codecs} --quiet", 1, "", "cannot write nofolder\\o.y4m: "}},
-        {"plug-in that does not load", none,
-         {"", "decode in.rm --plugin in.rm --quiet", 1, "", "cannot load the plug-in in.rm: "}},
-        {"frame past the end", none,
-         {"", "decode in.rm --png p.png --frame 30 --codecs {codecs} --quiet", 1, "",
-          "--frame 30: only 30 pictures were decoded (0 to 29); nothing was written"}},
-        {"audio-only file asked for video",
-         [](std::vector<uint8_t>& b) {
-             b[Find(b, "video/x-pn-realvideo")] = 'X';  // the video stream is neither by its type
-             b[Find(b, "VIDORV40")] = 'X';              // nor by its header
-         },
-         {"", "decode in.rm --video v.y4m --audio a.wav --codecs {codecs} --quiet", 1, "",
-          "the file has no video stream for --video"}},
-    };
-    for (const DecodeCase& c : cases) {
+    for (const DecodeCase& c : kDecodeCases) {
         std::vector<uint8_t> bytes = clean_;
         c.damage(bytes);
         WriteFile(work_ / L"in.rm", bytes);

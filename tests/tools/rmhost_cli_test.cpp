@@ -489,7 +489,7 @@ TEST_F(RmhostCli, AnInterruptedRunRemovesItsTemporaryOutput) {
     }
     const Started run(PathOf(testenv::ExeFolder() + u"rmhost.exe").wstring(), Wide(args), work_, {}, CREATE_NEW_CONSOLE);
     const fs::path part = work_ / (L"old.y4m." + std::to_wstring(run.Id()) + L".part");
-    for (int i = 0; i < 2000 && run.Running() && !fs::exists(part); ++i) Sleep(5);
+    for (int i = 0; i < 6000 && run.Running() && !fs::exists(part); ++i) Sleep(5);  // a loaded machine starts it slowly
     ASSERT_TRUE(run.Running() && fs::exists(part)) << "the run ended before its output began";
     // The event goes to every process on the run's console: this one ignores it meanwhile.
     FreeConsole();

@@ -21,7 +21,7 @@
 #include "tools/rmhost/decode_sinks.h"
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/interrupt_cleanup.h"
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 #include "tools/rmhost/output_file.h"
 #include "tools/rmhost/text.h"
 #include "tools/rmhost/timeline_plan.h"

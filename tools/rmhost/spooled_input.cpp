@@ -7,7 +7,7 @@
 
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/system_text.h"
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 
 namespace rmhost {
 namespace {

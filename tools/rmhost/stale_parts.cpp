@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <string>
 
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 
 namespace rmhost {
 namespace {

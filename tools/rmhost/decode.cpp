@@ -16,10 +16,10 @@
 #include "tools/rmhost/decode_sinks.h"
 #include "tools/rmhost/file_identity.h"
 #include "tools/rmhost/host_error.h"
+#include "tools/rmhost/output_file.h"
 #include "tools/rmhost/plugin_library.h"
 #include "tools/rmhost/progress_line.h"
 #include "tools/rmhost/spooled_input.h"
-#include "tools/rmhost/output_file.h"
 #include "tools/rmhost/stream_session.h"
 #include "tools/rmhost/timeline_plan.h"
 

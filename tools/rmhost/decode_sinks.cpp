@@ -166,10 +166,10 @@ void AudioSink::Take(const void* output) {
     if (!fault.empty()) {
         ReportDamagedTime(messages_, summary_.audioTimeJumps, "audio block", block.time, fault, "no silence inserted");
     } else if (gap) {
-        const uint64_t gap = slot - summary_.audioSampleFrames;
-        if (wav_) wav_->WriteSilence(gap * uint64_t(frameBytes));
-        summary_.silenceSampleFrames += gap;
-        summary_.audioSampleFrames += gap;
+        const uint64_t missing = slot - summary_.audioSampleFrames;
+        if (wav_) wav_->WriteSilence(missing * uint64_t(frameBytes));
+        summary_.silenceSampleFrames += missing;
+        summary_.audioSampleFrames += missing;
     }
     summary_.audioSampleFrames += frames;
     if (wav_) wav_->Write(block);

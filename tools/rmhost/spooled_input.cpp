@@ -62,6 +62,10 @@ bool IsStandardInput(const std::filesystem::path& path) { return path == L"-"; }
 std::unique_ptr<rm::ByteSource> SpoolStandardInput() {
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     if (in == nullptr || in == INVALID_HANDLE_VALUE) throw HostError("cannot read standard input: there is none");
+    // A console would be read until its user typed the end: a file or a pipe is what is meant.
+    if (GetFileType(in) == FILE_TYPE_CHAR) {
+        throw HostError("standard input is a console: give it a file (< FILE.rm) or a pipe");
+    }
     win32::UniqueFile file = CreateSpoolFile();
     std::vector<uint8_t> buffer(kCopyBytes);
     uint64_t size = 0;

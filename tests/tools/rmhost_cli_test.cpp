@@ -17,6 +17,7 @@
 #include "tests/tools/rm_test_files.h"
 #include "tools/rm/packet_reader.h"
 #include "tools/rm/rm_file.h"
+#include "tools/rmwrite/kind_file.h"
 #include "tools/rmwrite/sample_file.h"
 
 namespace {
@@ -193,14 +194,20 @@ TEST_F(RmhostCli, CommandLine) {
 }
 
 TEST_F(RmhostCli, RmwriteCommandLine) {
+    std::string kinds;
+    for (const std::string& kind : rmwrite::StreamKinds()) kinds += (kinds.empty() ? "" : ", ") + kind;
+    const std::string unknownKind = "rmwrite: --kind takes one of " + kinds + ", not foo; see `rmwrite --help`\n";
+    const std::string noKind = "rmwrite: --kind needs a value (" + kinds + ")";
+    std::string usageKinds = "rmwrite OUT.rm --kind " + kinds + "\r\n";  // standard output in text mode
+    for (size_t at = usageKinds.find(", "); at != std::string::npos; at = usageKinds.find(", ")) usageKinds.replace(at, 2, "|");
     const CliCase cases[] = {
         {"help", "--help", 0, "usage: rmwrite OUT.rm", ""},
         {"short help", "x.rm -h", 0, "usage: rmwrite OUT.rm", ""},
         {"version", "--version", 0, "rmwrite 1.", ""},
         {"no file", "", 1, "", "rmwrite: the file to write (OUT.rm) is missing; see `rmwrite --help`\n"},
-        {"unknown kind", "x.rm --kind foo", 1, "",
-         "rmwrite: --kind takes one of rv30, rv40, cook, atrc, sipr, 28_8, not foo; see `rmwrite --help`\n"},
-        {"kind without a value", "x.rm --kind", 1, "", "rmwrite: --kind needs a value (rv30, rv40, cook, atrc, sipr, 28_8)"},
+        {"help lists every kind", "--help", 0, usageKinds.c_str(), ""},
+        {"unknown kind", "x.rm --kind foo", 1, "", unknownKind.c_str()},
+        {"kind without a value", "x.rm --kind", 1, "", noKind.c_str()},
         {"a folder in the file's place", "afolder", 1, "", "rmwrite: cannot write afolder: "},
         {"unknown option", "x.rm --loose 3", 1, "", "rmwrite: unknown option --loose; see `rmwrite --help`\n"},
         {"missing value", "x.rm --frames", 1, "", "rmwrite: --frames needs a value; see `rmwrite --help`\n"},

@@ -27,9 +27,10 @@
 
 namespace {
 
+// Printed with the kinds in place of %s.
 constexpr const char* kUsage =
     "usage: rmwrite OUT.rm [--frames N] [--pack N] [--piece BYTES] [--lose N]\n"
-    "       rmwrite OUT.rm --kind rv30|rv40|cook|atrc|sipr|28_8\n"
+    "       rmwrite OUT.rm --kind %s\n"
     "       rmwrite --help | --version\n"
     "Writes the sample RealMedia file the demo decodes (sample formats of this project, not the codec\n"
     "vendor's): N pictures at 10 per second (--frames, 1 to 100000, default 30) and a tone as long.\n"
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--help" || arg == "-h") {
-                std::fputs(kUsage, stdout);
+                std::printf(kUsage, KindList("|").c_str());
                 return 0;
             }
             if (arg == "--version") {

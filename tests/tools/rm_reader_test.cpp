@@ -542,15 +542,16 @@ TEST(RmReaderDamaged, EveryTruncationKeepsThePacketsBeforeTheCut) {
     }
 }
 
-// A file larger than the reader's buffer (1 MiB), cut one byte into a late packet's header: the
-// buffer, refilled near the end, still holds older bytes behind the file's end, and none of them
-// is taken for the rest of the header.
-TEST(RmReaderDamaged, ACutOneByteIntoALateHeaderIsCutShort) {
+// A file larger than the reader's buffer (1 MiB) that ends one stray byte (not the zeros of an
+// end mark) into a late packet's header: the buffer, refilled near the end, still holds older
+// bytes behind the file's end, and none of them is taken for the rest of the header.
+TEST(RmReaderDamaged, AStrayByteAfterALatePacketIsAHeaderCutShort) {
     const Sample sample(100);
     const std::vector<rmtest::StoredPacket> pristine = rmtest::ReadAll(rmtest::OpenBytes(sample.bytes), 0).packets;
     for (const size_t k : {pristine.size() - 1, pristine.size() - 40, pristine.size() - 200}) {
         SCOPED_TRACE(testing::Message() << "packet " << k);
-        const std::vector<uint8_t> bytes(sample.bytes.begin(), sample.bytes.begin() + ptrdiff_t(pristine[k].offset) + 1);
+        std::vector<uint8_t> bytes(sample.bytes.begin(), sample.bytes.begin() + ptrdiff_t(pristine[k].offset));
+        bytes.push_back(0x01);
         const rmtest::FileContents got = rmtest::ReadAll(rmtest::OpenBytes(bytes), 0);
         EXPECT_EQ(got.packets.size(), k);
         ASSERT_EQ(got.damage.size(), 1u);

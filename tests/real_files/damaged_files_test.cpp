@@ -24,8 +24,8 @@ constexpr int kFlippedCopies = 14;
 constexpr int kCutCopies = 8;
 constexpr uint64_t kMemoryGrowthLimit = 16u << 20;
 
-// Where each unit a decoder takes whole ends in the file: per video frame (ffmpeg's files and
-// rmwrite's carry one per packet) and per audio super-block (its last row; one row where the
+// Where each unit a decoder takes whole ends in the file: per video frame (the packet of its
+// last piece) and per audio super-block (its last row; one row where the
 // stream is not interleaved).
 struct UnitEnds {
     std::vector<uint64_t> video, audio;
@@ -47,6 +47,8 @@ UnitEnds ReadUnitEnds(const fs::path& path) {
         for (const rm::MediaProperties& stream : file.Streams()) {
             if (stream.streamNumber != packet.streamNumber) continue;
             if (rm::KindOf(stream) == rm::StreamKind::Video) {
+                // A frame in fragments ends with its last one (a middle fragment is of type 0).
+                if (packet.payloadSize && (packet.payload[0] >> 6) == 0) continue;
                 ends.video.push_back(end);
             } else if (++row % rows == 0) {
                 ends.audio.push_back(end);

@@ -49,6 +49,25 @@ header=$(LC_ALL=C grep -obUaP '\.ra\xfd' "$out/ra144_8k.rm" | head -1 | cut -d: 
 printf '\x00\x00\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 24)) conv=notrunc status=none
 printf '\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 42)) conv=notrunc status=none
 
+# RealVideo 3.0 and 4.0 streams of real pictures by rvenc (RMVB_RVENC names it; it runs with
+# the same wrapper as rmwrite): slices, B pictures and a 720p stream of the common shape.
+# NAME SIZE SECONDS rvenc options...
+rvenc() {
+    local name="$1" size="$2" seconds="$3"
+    shift 3
+    ff -f lavfi -i "testsrc2=size=$size:rate=25" -t "$seconds" -f yuv4mpegpipe -pix_fmt yuv420p "$out/$name.y4m"
+    "$runner" "$RMVB_RVENC" "$out/$name.y4m" "$out/$name.rm" "$@" >/dev/null
+    rm "$out/$name.y4m"
+}
+if [ -n "${RMVB_RVENC:-}" ] && [ $# -gt 0 ]; then
+    runner="$1"
+    rvenc rvenc_rv40_176x144 176x144 1 --codec rv40 --gop 12
+    rvenc rvenc_rv40_320x240_4slices_b 320x240 1 --codec rv40 --slices 4 --bframes 2
+    rvenc rvenc_rv30_176x144_b 176x144 1 --codec rv30 --bframes 1 --gop 12
+    rvenc rvenc_rv30_320x240_5slices 320x240 1 --codec rv30 --slices 5
+    rvenc rvenc_rv40_1280x720_8slices_b 1280x720 0.4 --codec rv40 --slices 8 --bframes 2
+fi
+
 if [ $# -gt 0 ]; then
     for kind in rv30 rv40 cook atrc sipr 28_8; do
         "$@" "$out/kind_$kind.rm" --kind "$kind" >/dev/null

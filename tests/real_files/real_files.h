@@ -34,6 +34,12 @@ inline constexpr RealFile kRealFiles[] = {
     {"kind_rv30", true, false, false, true, 1},    {"kind_rv40", true, false, false, true, 1},
     {"kind_cook", false, true, true, true},        {"kind_atrc", false, true, true, true},
     {"kind_sipr", false, true, true, true},        {"kind_28_8", false, true, true, true},
+    // rvenc's streams of real pictures: slices, B pictures, the common 720p shape.
+    {"rvenc_rv40_176x144", true, false, false, true, 1},
+    {"rvenc_rv40_320x240_4slices_b", true, false, false, true, 1},
+    {"rvenc_rv30_176x144_b", true, false, false, true, 1},
+    {"rvenc_rv30_320x240_5slices", true, false, false, true, 1},
+    {"rvenc_rv40_1280x720_8slices_b", true, false, false, true, 1},
 };
 
 // The file's name as a test name (letters, digits and underscores).

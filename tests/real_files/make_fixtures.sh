@@ -2,7 +2,8 @@
 # Writes the real-file fixtures with Debian's ffmpeg into OUT: short RealMedia files of the kinds
 # its muxer writes (RealVideo 1.0 and 2.0 at several sizes and bit rates, AC-3, AAC, RealAudio
 # 14.4), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
-# planar 4:2:0, no frame dropped or repeated) and NAME.pcm (16-bit little-endian, interleaved).
+# planar 4:2:0, no frame dropped or repeated) with NAME.times (each picture's time in seconds)
+# and NAME.pcm (16-bit little-endian, interleaved).
 # With the command that runs rmwrite, also rmwrite's files of the kinds ffmpeg cannot write
 # (kind_NAME.rm). Beside every file, what ffmpeg's demuxer makes of its stream (NAME.probe:
 # decoder, size, rate, channels, extradata in hex).
@@ -86,6 +87,8 @@ for file in "$out"/*.rm; do
     rm "$name.streams"
     if ffprobe -v error -select_streams v -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
         ff -i "$file" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p "$name.yuv"
+        # the pictures' times in seconds, in display order, one a line
+        ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 "$file" >"$name.times"
     fi
     if ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
         ff -i "$file" -map 0:a -f s16le "$name.pcm"

@@ -72,6 +72,13 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+std::vector<double> ReadTimes(const RealFile& file) {
+    std::ifstream in(FixturePath(file, ".times"));
+    std::vector<double> times;
+    for (double t; in >> t;) times.push_back(t);
+    return times;
+}
+
 std::vector<int16_t> ReadPcm(const fs::path& path) {
     const std::vector<uint8_t> bytes = ReadBytes(path);
     std::vector<int16_t> samples(bytes.size() / 2);

@@ -83,6 +83,8 @@ Agreement CompareSamples(const std::vector<int16_t>& decoded, const std::vector<
                          uint64_t limit = UINT64_MAX);
 
 std::vector<int16_t> ReadPcm(const std::filesystem::path& path);
+// NAME.times: the time of each picture ffmpeg decodes, in seconds, in display order.
+std::vector<double> ReadTimes(const RealFile& file);
 
 // NAME.probe as field -> value ("codec_name", "width", "sample_rate", "extradata", ...).
 std::map<std::string, std::string> ReadProbe(const RealFile& file);

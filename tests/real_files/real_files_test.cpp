@@ -51,6 +51,12 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         EXPECT_EQ(d.pictures.size() / d.pictureBytes + file.heldBack, reference.size() / d.pictureBytes)
             << "pictures out of the plug-in and of ffmpeg";
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
+        // The pictures carry the times ffmpeg gives them: the first and the last one out.
+        const std::vector<double> times = realfiles::ReadTimes(file);
+        ASSERT_GT(times.size(), file.heldBack);
+        const double last = times[times.size() - 1 - file.heldBack];
+        EXPECT_NEAR(double(d.summary.firstPictureTime), times.front() * 1e7, 1e4);
+        EXPECT_NEAR(double(d.summary.lastPictureEnd) - 1e7 / d.summary.frameRate, last * 1e7, 1e4);
     }
     if (file.audio) {
         const std::vector<int16_t> reference = realfiles::ReadPcm(realfiles::FixturePath(file, ".pcm"));

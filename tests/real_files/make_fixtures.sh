@@ -2,8 +2,8 @@
 # Writes the real-file fixtures with Debian's ffmpeg into OUT: short RealMedia files of the kinds
 # its muxer writes (RealVideo 1.0 and 2.0 at several sizes and bit rates, AC-3, AAC, RealAudio
 # 14.4), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
-# planar 4:2:0, no frame dropped or repeated) with NAME.times (each picture's time in seconds)
-# and NAME.pcm (16-bit little-endian, interleaved).
+# planar 4:2:0 at its own size, no frame dropped or repeated) with NAME.times (each picture's time
+# and size) and NAME.pcm (16-bit little-endian, interleaved).
 # With the command that runs rmwrite, also rmwrite's files of the kinds ffmpeg cannot write
 # (kind_NAME.rm). Beside every file, what ffmpeg's demuxer makes of its stream (NAME.probe:
 # decoder, size, rate, channels, extradata in hex).
@@ -67,6 +67,11 @@ if [ -n "${RMVB_RVENC:-}" ] && [ $# -gt 0 ]; then
     rvenc rvenc_rv30_176x144_b 176x144 1 --codec rv30 --bframes 1 --gop 12
     rvenc rvenc_rv30_320x240_5slices 320x240 1 --codec rv30 --slices 5
     rvenc rvenc_rv40_1280x720_8slices_b 1280x720 0.4 --codec rv40 --slices 8 --bframes 2
+    # smaller (a standard size, then one sent by the escape) and back
+    rvenc rvenc_rv40_320x240_resize 320x240 1 --codec rv40 --bframes 1 --resize 8:160x120 --resize 14:200x152 \
+        --resize 20:320x240
+    rvenc rvenc_rv30_320x240_resize 320x240 1 --codec rv30 --slices 4 --resize 6:176x144 --resize 13:240x180 \
+        --resize 19:320x240
 fi
 
 if [ $# -gt 0 ]; then
@@ -86,9 +91,10 @@ for file in "$out"/*.rm; do
     } >"$name.probe"
     rm "$name.streams"
     if ffprobe -v error -select_streams v -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
-        ff -i "$file" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p "$name.yuv"
-        # the pictures' times in seconds, in display order, one a line
-        ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 "$file" >"$name.times"
+        # every picture at its own size (ffmpeg's command line would scale them to the first one)
+        ff -i "$file" -map 0:v -fps_mode passthrough -autoscale 0 -f rawvideo -pix_fmt yuv420p "$name.yuv"
+        # each picture's time in seconds and its size, in display order: "TIME,WIDTH,HEIGHT" lines
+        ffprobe -v error -select_streams v -show_entries frame=pts_time,width,height -of csv=p=0 "$file" >"$name.times"
     fi
     if ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
         ff -i "$file" -map 0:a -f s16le "$name.pcm"

@@ -21,6 +21,8 @@ struct RealFile {
     // Pictures the decoder still holds at the end, which the flush message has no buffer for
     // (RealVideo 3.0 and 4.0 decoders keep one back).
     uint32_t heldBack = 0;
+    // Pictures the decoder drops at size changes (the one just before each change).
+    uint32_t droppedAtSizeChange = 0;
 };
 
 inline constexpr RealFile kRealFiles[] = {
@@ -40,6 +42,8 @@ inline constexpr RealFile kRealFiles[] = {
     {"rvenc_rv30_176x144_b", true, false, false, true, 1},
     {"rvenc_rv30_320x240_5slices", true, false, false, true, 1},
     {"rvenc_rv40_1280x720_8slices_b", true, false, false, true, 1},
+    {"rvenc_rv40_320x240_resize", true, false, false, true, 1, 3},
+    {"rvenc_rv30_320x240_resize", true, false, false, true, 1, 3},
 };
 
 // The file's name as a test name (letters, digits and underscores).
@@ -83,8 +87,17 @@ Agreement CompareSamples(const std::vector<int16_t>& decoded, const std::vector<
                          uint64_t limit = UINT64_MAX);
 
 std::vector<int16_t> ReadPcm(const std::filesystem::path& path);
-// NAME.times: the time of each picture ffmpeg decodes, in seconds, in display order.
-std::vector<double> ReadTimes(const RealFile& file);
+// NAME.times: each picture ffmpeg decodes, in display order.
+struct ReferencePicture {
+    double seconds = 0;
+    uint32_t width = 0, height = 0;
+};
+std::vector<ReferencePicture> ReadTimes(const RealFile& file);
+
+// ffmpeg's pictures as a host's output holds them: each at `width` x `height` (one of another
+// size through the plug-in's reference rescaler) and in its slot of the `frameRate` timeline,
+// a slot left empty by a dropped picture filled with the picture before.
+std::vector<uint8_t> ReferenceVideo(const RealFile& file, uint32_t width, uint32_t height, double frameRate);
 
 // NAME.probe as field -> value ("codec_name", "width", "sample_rate", "extradata", ...).
 std::map<std::string, std::string> ReadProbe(const RealFile& file);

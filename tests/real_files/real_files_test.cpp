@@ -26,7 +26,7 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
     ASSERT_FALSE(d.refused) << d.message;
     EXPECT_EQ(d.summary.damage.regions, 0u);
     // Frames that gave no picture: only those the decoder still holds at the end.
-    EXPECT_EQ(d.summary.framesRefused, file.heldBack);
+    EXPECT_EQ(d.summary.framesRefused, file.heldBack + file.droppedAtSizeChange);
     if (file.probed) {
         // What the host is handed has the size, rate and channels ffmpeg's demuxer reports.
         const std::map<std::string, std::string> probe = realfiles::ReadProbe(file);
@@ -41,7 +41,7 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         }
     }
     if (file.video) {
-        const std::vector<uint8_t> reference = realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv"));
+        const std::vector<uint8_t> reference = realfiles::ReferenceVideo(file, d.width, d.height, d.summary.frameRate);
         ASSERT_FALSE(reference.empty());
         ASSERT_TRUE(d.summary.decodedVideo);
         const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, reference, d.pictureBytes);
@@ -52,10 +52,10 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
             << "pictures out of the plug-in and of ffmpeg";
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
         // The pictures carry the times ffmpeg gives them: the first and the last one out.
-        const std::vector<double> times = realfiles::ReadTimes(file);
+        const std::vector<realfiles::ReferencePicture> times = realfiles::ReadTimes(file);
         ASSERT_GT(times.size(), file.heldBack);
-        const double last = times[times.size() - 1 - file.heldBack];
-        EXPECT_NEAR(double(d.summary.firstPictureTime), times.front() * 1e7, 1e4);
+        const double last = times[times.size() - 1 - file.heldBack].seconds;
+        EXPECT_NEAR(double(d.summary.firstPictureTime), times.front().seconds * 1e7, 1e4);
         EXPECT_NEAR(double(d.summary.lastPictureEnd) - 1e7 / d.summary.frameRate, last * 1e7, 1e4);
     }
     if (file.audio) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tools/rvenc/encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -58,9 +59,10 @@ struct Run {
     int nextToRead = 0;
     std::vector<rmwrite::OutPacket> packets;
     std::vector<std::pair<int, int>> listed;  // 3.0: the other sizes
-    Frame reference;
-    bool haveReference = false;
-    double errorSum = 0;
+    Frame past, latest;  // the references before and after a B picture
+    std::vector<uint8_t> latestStill;
+    int references = 0;
+    double errorSum = 0, allErrorSum = 0;
     int errorCount = 0, counts[3] = {0, 0, 0};
 };
 
@@ -99,7 +101,11 @@ bool CodeOne(Run& run, const PlannedPicture& p, uint32_t sequence) {
     job.sizeChanged = false;  // P and B pictures keep their reference's size
     job.sizeIndex = SizeIndex(run, p.width, p.height);
     job.listedSizes = int(run.listed.size());
-    const auto slices = CodePicture(job, source, recon, run.haveReference ? &run.reference : nullptr);
+    References refs;
+    if (p.type == PictureType::P) refs.past = &run.latest;
+    if (p.type == PictureType::B) refs = {&run.past, &run.latest, &run.latestStill};
+    std::vector<uint8_t> still;
+    const auto slices = CodePicture(job, source, recon, refs, still);
     for (const auto& s : slices)
         if (s.size() > 60000) {
             std::fprintf(stderr, "rvenc: a slice of %zu bytes does not fit a packet: use more --slices\n", s.size());
@@ -107,14 +113,18 @@ bool CodeOne(Run& run, const PlannedPicture& p, uint32_t sequence) {
         }
     rmwrite::PacketizeSlices(slices, sequence, uint32_t(job.timeMs), p.type == PictureType::I, run.packets);
     ++run.counts[int(p.type)];
+    const double error = SquaredError(source, recon);
+    run.allErrorSum += error;
     if (p.type == PictureType::B) return true;
-    run.errorSum += SquaredError(source, recon);
+    run.errorSum += error;
     ++run.errorCount;
     recon.luma.ExtendEdges();
     recon.cb.ExtendEdges();
     recon.cr.ExtendEdges();
-    run.reference = std::move(recon);
-    run.haveReference = true;
+    run.past = std::move(run.latest);
+    run.latest = std::move(recon);
+    run.latestStill = std::move(still);
+    ++run.references;
     return true;
 }
 
@@ -148,7 +158,7 @@ int FrameCount(const Run& run, const std::string& path) {
 }  // namespace
 
 int Encode(const Options& o) {
-    Run run{o, {}, {}, 0, {}, {}, {}, false, 0, 0, {0, 0, 0}};
+    Run run{o, {}, {}, 0, {}, {}, {}, {}, {}, 0, 0, 0, 0, {0, 0, 0}};
     const std::string problem = run.reader.Open(o.input);
     if (!problem.empty()) {
         std::fprintf(stderr, "rvenc: %s\n", problem.c_str());
@@ -179,10 +189,13 @@ int Encode(const Options& o) {
         std::fprintf(stderr, "rvenc: cannot write %s\n", o.output.c_str());
         return 1;
     }
-    const double mse = run.errorCount ? run.errorSum / run.errorCount : 0;
+    const auto psnr = [](double mse) { return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0; };
     std::printf("rvenc: %d pictures (I %d, P %d, B %d), %zu bytes\n", frames, run.counts[0], run.counts[1], run.counts[2],
                 file.size());
-    std::printf("PSNR (luma, reference pictures): %.2f dB\n", mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0);
+    // I and P pictures are reconstructed as the decoder does; in B pictures the decoder's direct
+    // prediction is only estimated.
+    std::printf("PSNR (luma): %.2f dB over the I and P pictures (as decoded), %.2f dB over all\n",
+                psnr(run.errorCount ? run.errorSum / run.errorCount : 0), psnr(frames ? run.allErrorSum / frames : 0));
     return 0;
 }
 

@@ -194,10 +194,14 @@ void WriteType(PictureState& s, int index, MbType type, BitWriter& out) {
     uint32_t code = 0;
     if (type == kIntra16x16) code = 5;
     if (type == kP16x16 || type == kBDirect) code = 1;
+    if (type == kBForward) code = 2;
+    if (type == kBBackward) code = 3;
     out.PutUnsignedGolomb(code);
 }
 
-MotionVector PredictVector(const PictureState& s, int index) {
+// The median of the left, top and top-right vectors, with the decoders' stand-ins at the edges.
+// `leftEdgeTopLeft`: 3.0 P pictures take the top-left one at the left edge too.
+MotionVector PredictVector(const PictureState& s, int index, bool leftEdgeTopLeft) {
     const int w = s.source->MbWidth();
     const Neighbours n = Available(s, index);
     MotionVector a, b, c;
@@ -205,7 +209,7 @@ MotionVector PredictVector(const PictureState& s, int index) {
     b = n.top ? s.vectors[size_t(index - w)] : a;
     if (n.topRight) {
         c = s.vectors[size_t(index - w + 1)];
-    } else if (n.top && (n.left || !s.rv40)) {
+    } else if (n.top && (n.left || leftEdgeTopLeft)) {
         // 3.0 at the left edge reads the vector store's unused column there, which is zero.
         if (n.left) c = s.vectors[size_t(index - w - 1)];
     } else {
@@ -231,29 +235,108 @@ void CodeIntra16(PictureState& s, int index, BitWriter& out) {
     WriteLevels(out, IntraCodes(Tables().quantToCodeSet[0][s.quant]), true, true, m);
     s.types[size_t(index)] = kIntra16x16;
     s.vectors[size_t(index)] = MotionVector{};
+    s.still[size_t(index)] = 1;
 }
 
 int PixelsToUnits(const PictureState& s, int pixels) { return pixels * (s.rv40 ? 4 : 3); }
 
+// The estimate of a direct macroblock whose reference after has no motion: both references'
+// samples averaged (the decoder weighs them by distance in 4.0).
+void EstimateDirect(PictureState& s, int index) {
+    const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
+    const auto average = [](const Plane& a, const Plane& b, Plane& to, int x0, int y0, int size) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) to.At(x0 + x, y0 + y)[0] = uint8_t((a.At(x0 + x, y0 + y)[0] + b.At(x0 + x, y0 + y)[0] + 1) / 2);
+    };
+    average(s.reference->luma, s.future->luma, s.recon->luma, mbX * 16, mbY * 16, 16);
+    average(s.reference->cb, s.future->cb, s.recon->cb, mbX * 8, mbY * 8, 8);
+    average(s.reference->cr, s.future->cr, s.recon->cr, mbX * 8, mbY * 8, 8);
+}
+
 void WriteSkip(PictureState& s, int index, BitWriter& out) {
+    if (s.type == PictureType::B) EstimateDirect(s, index);
     if (s.rv40)
         ++s.skipRun;
     else
         out.PutUnsignedGolomb(0);
     s.types[size_t(index)] = s.type == PictureType::P ? kP16x16 : kBDirect;
     s.vectors[size_t(index)] = MotionVector{};
+    s.still[size_t(index)] = 1;
 }
 
-// A B macroblock: the decoder's direct prediction from the references' vectors, no residual.
+// 4.0 B pictures predict from the neighbours that point the same way only, and average when
+// fewer than three do.
+MotionVector PredictBVector(const PictureState& s, int index, bool backward) {
+    if (!s.rv40) return PredictVector(s, index, false);
+    const int w = s.source->MbWidth();
+    const Neighbours n = Available(s, index);
+    const uint8_t way = backward ? kBBackward : kBForward;
+    const std::vector<MotionVector>& v = backward ? s.backward : s.vectors;
+    const auto has = [&](bool available, int at) { return available && s.types[size_t(at)] == way; };
+    MotionVector sum;
+    int count = 0;
+    MotionVector got[3];
+    const auto take = [&](int at) {
+        got[count++] = v[size_t(at)];
+        sum.x += v[size_t(at)].x;
+        sum.y += v[size_t(at)].y;
+    };
+    if (has(n.left, index - 1)) take(index - 1);
+    if (has(n.top, index - w)) take(index - w);
+    if (n.top && has(n.topRight, index - w + 1))
+        take(index - w + 1);
+    else if (index % w + 1 == w && has(n.topLeft, index - w - 1))
+        take(index - w - 1);
+    if (count == 3) {
+        auto median = [](int x, int y, int z) { return x > y ? (y > z ? y : (x > z ? z : x)) : (x > z ? x : (y > z ? z : y)); };
+        return {median(got[0].x, got[1].x, got[2].x), median(got[0].y, got[1].y, got[2].y)};
+    }
+    if (count == 2) return {sum.x / 2, sum.y / 2};
+    return sum;
+}
+
+// Direct mode is left to the decoder (skipped macroblocks): used where the reference after has
+// no motion at this place and the average of the two references matches the source well.
+bool DirectLooksGood(const PictureState& s, int index, int bestCost) {
+    if (!s.futureStill || !(*s.futureStill)[size_t(index)]) return false;
+    const int w = s.source->MbWidth(), x0 = index % w * 16, y0 = index / w * 16;
+    int cost = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int average = (s.reference->luma.At(x0 + x, y0 + y)[0] + s.future->luma.At(x0 + x, y0 + y)[0] + 1) / 2;
+            const int d = s.source->luma.At(x0 + x, y0 + y)[0] - average;
+            cost += d < 0 ? -d : d;
+        }
+    return cost < 16 * 16 * 3 && cost <= bestCost + 256;
+}
+
+// A B macroblock: direct (skipped) where that looks good, else predicted from the better of
+// the two references with its residual.
 void CodeB(PictureState& s, int index, bool mustCode, BitWriter& out) {
-    if (!mustCode) {
+    const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
+    const Search forward = SearchMotion(s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
+    const Search backward = SearchMotion(s.source->luma, s.future->luma, mbX * 16, mbY * 16);
+    const bool fromFuture = backward.cost < forward.cost;
+    const Search& found = fromFuture ? backward : forward;
+    if (!mustCode && DirectLooksGood(s, index, found.cost)) {
         WriteSkip(s, index, out);
         return;
     }
-    WriteType(s, index, kBDirect, out);
+    PredictInter(fromFuture ? *s.future : *s.reference, *s.recon, mbX, mbY, found.dx, found.dy);
+    const Steps st = StepsFor(s);
     MbLevels m;
+    InterLuma(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, st, m);
+    Chroma(*s.source, *s.recon, mbX, mbY, st, 0.4, m);
+    const MotionVector v{PixelsToUnits(s, found.dx), PixelsToUnits(s, found.dy)};
+    const MotionVector predicted = PredictBVector(s, index, fromFuture);
+    const MbType type = fromFuture ? kBBackward : kBForward;
+    WriteType(s, index, type, out);
+    out.PutSignedGolomb(v.x - predicted.x);
+    out.PutSignedGolomb(v.y - predicted.y);
     WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), false, false, m);
-    s.types[size_t(index)] = kBDirect;
+    s.types[size_t(index)] = type;
+    s.vectors[size_t(index)] = s.rv40 && fromFuture ? MotionVector{} : v;
+    s.backward[size_t(index)] = s.rv40 && fromFuture ? v : MotionVector{};
 }
 
 void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
@@ -275,13 +358,14 @@ void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
         WriteSkip(s, index, out);
         return;
     }
-    const MotionVector predicted = PredictVector(s, index);
+    const MotionVector predicted = PredictVector(s, index, !s.rv40);
     WriteType(s, index, kP16x16, out);
     out.PutSignedGolomb(v.x - predicted.x);
     out.PutSignedGolomb(v.y - predicted.y);
     WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), false, false, m);
     s.types[size_t(index)] = kP16x16;
     s.vectors[size_t(index)] = v;
+    s.still[size_t(index)] = 0;
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 namespace rvenc {
 
 // The decoders' macroblock types (the values their type codes carry).
-enum MbType : uint8_t { kIntra4x4 = 0, kIntra16x16 = 1, kP16x16 = 2, kSkip = 6, kBDirect = 7 };
+enum MbType : uint8_t {
+    kIntra4x4 = 0, kIntra16x16 = 1, kP16x16 = 2, kBForward = 4, kBBackward = 5, kSkip = 6, kBDirect = 7
+};
 enum class PictureType { I, P, B };
 
 struct MotionVector {
@@ -26,9 +28,13 @@ struct PictureState {
     int quant = 0;
     const Frame* source = nullptr;
     Frame* recon = nullptr;
-    const Frame* reference = nullptr;  // P pictures: the previous reference, edges extended
+    const Frame* reference = nullptr;  // P: the previous reference; B: the one before (edges extended)
+    const Frame* future = nullptr;     // B: the reference after
+    const std::vector<uint8_t>* futureStill = nullptr;  // B: the future's macroblocks without motion
     std::vector<uint8_t> types;        // per macroblock, as the decoder keeps them
-    std::vector<MotionVector> vectors;
+    std::vector<MotionVector> vectors;   // forward (3.0 B: the one vector)
+    std::vector<MotionVector> backward;  // 4.0 B
+    std::vector<uint8_t> still;          // intra or skipped: what a later B picture's direct mode sees as no motion
     int sliceStart = 0;
     int skipRun = 0;  // 4.0: skipped macroblocks not yet written
 };

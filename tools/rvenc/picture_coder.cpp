@@ -12,7 +12,7 @@ int SliceQuant(const PictureJob& job, int slice) {
 }
 
 std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame& source, Frame& recon,
-                                              const Frame* reference) {
+                                              const References& references, std::vector<uint8_t>& still) {
     const int count = source.MbWidth() * source.MbHeight();
     const int slices = job.slices < count ? job.slices : count;
     PictureState state;
@@ -20,9 +20,13 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
     state.type = job.type;
     state.source = &source;
     state.recon = &recon;
-    state.reference = reference;
+    state.reference = references.past;
+    state.future = references.future;
+    state.futureStill = references.futureStill;
     state.types.assign(size_t(count), kIntra16x16);
     state.vectors.assign(size_t(count), MotionVector{});
+    state.backward.assign(size_t(count), MotionVector{});
+    state.still.assign(size_t(count), 1);
     std::vector<std::vector<uint8_t>> out;
     for (int k = 0; k < slices; ++k) {
         const int start = int(int64_t(k) * count / slices), end = int(int64_t(k + 1) * count / slices);
@@ -47,6 +51,7 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
         bits.PadToByte();
         out.push_back(bits.Bytes());
     }
+    still = std::move(state.still);
     return out;
 }
 

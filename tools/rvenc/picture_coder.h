@@ -26,9 +26,15 @@ inline constexpr int kLargestIntraQuant = 29, kLargestQuant = 31;
 
 int SliceQuant(const PictureJob& job, int slice);
 
-// `recon` receives the decoded picture; `reference` is the previous reference for P pictures,
-// and both references' vectors are the decoder's business for B pictures.
+struct References {
+    const Frame* past = nullptr;    // P and B pictures
+    const Frame* future = nullptr;  // B pictures
+    const std::vector<uint8_t>* futureStill = nullptr;  // the future's macroblocks without motion
+};
+
+// `recon` receives the decoded picture (of B pictures: where direct mode is used, an estimate);
+// `still` its macroblocks without motion, for the B pictures that follow.
 std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame& source, Frame& recon,
-                                              const Frame* reference);
+                                              const References& references, std::vector<uint8_t>& still);
 
 }  // namespace rvenc

@@ -238,8 +238,6 @@ void CodeIntra16(PictureState& s, int index, BitWriter& out) {
     s.still[size_t(index)] = 1;
 }
 
-int PixelsToUnits(const PictureState& s, int pixels) { return pixels * (s.rv40 ? 4 : 3); }
-
 // The estimate of a direct macroblock whose reference after has no motion: both references'
 // samples averaged (the decoder weighs them by distance in 4.0).
 void EstimateDirect(PictureState& s, int index) {
@@ -314,20 +312,20 @@ bool DirectLooksGood(const PictureState& s, int index, int bestCost) {
 // the two references with its residual.
 void CodeB(PictureState& s, int index, bool mustCode, BitWriter& out) {
     const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
-    const Search forward = SearchMotion(s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
-    const Search backward = SearchMotion(s.source->luma, s.future->luma, mbX * 16, mbY * 16);
+    const Search forward = SearchMotion(s.rv40, s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
+    const Search backward = SearchMotion(s.rv40, s.source->luma, s.future->luma, mbX * 16, mbY * 16);
     const bool fromFuture = backward.cost < forward.cost;
     const Search& found = fromFuture ? backward : forward;
     if (!mustCode && DirectLooksGood(s, index, found.cost)) {
         WriteSkip(s, index, out);
         return;
     }
-    PredictInter(fromFuture ? *s.future : *s.reference, *s.recon, mbX, mbY, found.dx, found.dy);
+    PredictInter(s.rv40, fromFuture ? *s.future : *s.reference, *s.recon, mbX, mbY, found.v);
     const Steps st = StepsFor(s);
     MbLevels m;
     InterLuma(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, st, m);
     Chroma(*s.source, *s.recon, mbX, mbY, st, 0.4, m);
-    const MotionVector v{PixelsToUnits(s, found.dx), PixelsToUnits(s, found.dy)};
+    const MotionVector v = found.v;
     const MotionVector predicted = PredictBVector(s, index, fromFuture);
     const MbType type = fromFuture ? kBBackward : kBForward;
     WriteType(s, index, type, out);
@@ -342,18 +340,18 @@ void CodeB(PictureState& s, int index, bool mustCode, BitWriter& out) {
 void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
     const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
     const Neighbours n = Available(s, index);
-    const Search found = SearchMotion(s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
+    const Search found = SearchMotion(s.rv40, s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
     const int intraCost = IntraCost(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, n.top, n.left);
     if (intraCost + 512 < found.cost) {
         CodeIntra16(s, index, out);
         return;
     }
-    PredictInter(*s.reference, *s.recon, mbX, mbY, found.dx, found.dy);
+    PredictInter(s.rv40, *s.reference, *s.recon, mbX, mbY, found.v);
     const Steps st = StepsFor(s);
     MbLevels m;
     InterLuma(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, st, m);
     Chroma(*s.source, *s.recon, mbX, mbY, st, 0.4, m);
-    const MotionVector v{PixelsToUnits(s, found.dx), PixelsToUnits(s, found.dy)};
+    const MotionVector v = found.v;
     if (!mustCode && m.cbp == 0 && v == MotionVector{}) {
         WriteSkip(s, index, out);
         return;

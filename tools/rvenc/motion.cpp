@@ -3,56 +3,58 @@
 
 #include <cstdlib>
 
+#include "tools/rvenc/interpolation.h"
+
 namespace rvenc {
 namespace {
 
-int Sad(const Plane& source, const Plane& reference, int x0, int y0, int dx, int dy) {
+int Cost(bool rv40, const Plane& source, const Plane& reference, int x0, int y0, MotionVector v) {
+    uint8_t block[16 * 16];
+    PredictLuma(rv40, reference, x0, y0, v, block, 16, 16);
     int sum = 0;
     for (int y = 0; y < 16; ++y) {
         const uint8_t* s = source.At(x0, y0 + y);
-        const uint8_t* r = reference.At(x0 + dx, y0 + y + dy);
-        for (int x = 0; x < 16; ++x) sum += std::abs(s[x] - r[x]);
+        for (int x = 0; x < 16; ++x) sum += std::abs(s[x] - block[y * 16 + x]);
     }
     return sum;
 }
 
-void Copy(const Plane& from, Plane& to, int x, int y, int dx, int dy, int size) {
-    for (int j = 0; j < size; ++j) {
-        const uint8_t* s = from.At(x + dx, y + j + dy);
-        uint8_t* d = to.At(x, y + j);
-        for (int i = 0; i < size; ++i) d[i] = s[i];
+// Moves to the cheapest of the positions `step` units around the best while one is cheaper.
+void Refine(bool rv40, const Plane& source, const Plane& reference, int x0, int y0, int step, int rounds, Search& best) {
+    const int limit = kSearchRange * (rv40 ? 4 : 3);
+    for (int round = 0; round < rounds; ++round) {
+        const MotionVector centre = best.v;
+        bool moved = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (!dx && !dy) continue;
+                const MotionVector v{centre.x + dx * step, centre.y + dy * step};
+                if (std::abs(v.x) > limit || std::abs(v.y) > limit) continue;
+                const int cost = Cost(rv40, source, reference, x0, y0, v);
+                if (cost < best.cost) {
+                    best = {v, cost};
+                    moved = true;
+                }
+            }
+        if (!moved) return;
     }
 }
 
 }  // namespace
 
-Search SearchMotion(const Plane& source, const Plane& reference, int x0, int y0) {
-    Search best{0, 0, Sad(source, reference, x0, y0, 0, 0)};
-    // Diamond steps of 8, 4 and 2 pixels from the best so far.
-    for (int step = 8; step >= 2; step /= 2) {
-        bool moved = true;
-        for (int rounds = 0; moved && rounds < 8; ++rounds) {
-            moved = false;
-            const int centreX = best.dx, centreY = best.dy;
-            const int offsets[4][2] = {{step, 0}, {-step, 0}, {0, step}, {0, -step}};
-            for (const auto& o : offsets) {
-                const int dx = centreX + o[0], dy = centreY + o[1];
-                if (std::abs(dx) > kSearchRange || std::abs(dy) > kSearchRange) continue;
-                const int cost = Sad(source, reference, x0, y0, dx, dy);
-                if (cost < best.cost) {
-                    best = {dx, dy, cost};
-                    moved = true;
-                }
-            }
-        }
-    }
+Search SearchMotion(bool rv40, const Plane& source, const Plane& reference, int x0, int y0) {
+    const int pixel = rv40 ? 4 : 3;
+    Search best{MotionVector{}, Cost(rv40, source, reference, x0, y0, MotionVector{})};
+    for (int step = 8; step >= 1; step /= 2) Refine(rv40, source, reference, x0, y0, step * pixel, 4, best);
+    if (rv40) Refine(rv40, source, reference, x0, y0, 2, 1, best);
+    Refine(rv40, source, reference, x0, y0, 1, 1, best);
     return best;
 }
 
-void PredictInter(const Frame& reference, Frame& dst, int mbX, int mbY, int dx, int dy) {
-    Copy(reference.luma, dst.luma, mbX * 16, mbY * 16, dx, dy, 16);
-    Copy(reference.cb, dst.cb, mbX * 8, mbY * 8, dx / 2, dy / 2, 8);
-    Copy(reference.cr, dst.cr, mbX * 8, mbY * 8, dx / 2, dy / 2, 8);
+void PredictInter(bool rv40, const Frame& reference, Frame& dst, int mbX, int mbY, MotionVector v) {
+    PredictLuma(rv40, reference.luma, mbX * 16, mbY * 16, v, dst.luma.At(mbX * 16, mbY * 16), dst.luma.Stride(), 16);
+    PredictChroma(rv40, reference.cb, mbX, mbY, v, dst.cb.At(mbX * 8, mbY * 8), dst.cb.Stride());
+    PredictChroma(rv40, reference.cr, mbX, mbY, v, dst.cr.At(mbX * 8, mbY * 8), dst.cr.Stride());
 }
 
 }  // namespace rvenc

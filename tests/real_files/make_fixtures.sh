@@ -94,7 +94,7 @@ for file in "$out"/*.rm; do
         # every picture at its own size (ffmpeg's command line would scale them to the first one)
         ff -i "$file" -map 0:v -fps_mode passthrough -autoscale 0 -f rawvideo -pix_fmt yuv420p "$name.yuv"
         # each picture's time in seconds and its size, in display order: "TIME,WIDTH,HEIGHT" lines
-        ffprobe -v error -select_streams v -show_entries frame=pts_time,width,height -of csv=p=0 "$file" >"$name.times"
+        ffprobe -v fatal -select_streams v -show_entries frame=pts_time,width,height -of csv=p=0 "$file" >"$name.times"
     fi
     if ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
         ff -i "$file" -map 0:a -f s16le "$name.pcm"

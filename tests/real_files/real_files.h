@@ -38,6 +38,7 @@ inline constexpr RealFile kRealFiles[] = {
     {"kind_sipr", false, true, true, true},        {"kind_28_8", false, true, true, true},
     // rvenc's streams of real pictures: slices, B pictures, the common 720p shape.
     {"rvenc_rv40_176x144", true, false, false, true, 1},
+    {"rvenc_rv40_176x144_still_b", true, false, false, true, 1},
     {"rvenc_rv40_320x240_4slices_b", true, false, false, true, 1},
     {"rvenc_rv30_176x144_b", true, false, false, true, 1},
     {"rvenc_rv30_320x240_5slices", true, false, false, true, 1},

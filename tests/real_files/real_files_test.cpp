@@ -3,6 +3,8 @@
 // equal (floating-point decoders: within one level, and how often that happens is printed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -73,6 +75,48 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         }
     }
 }
+
+// rvenc's streams are only as good as its reconstruction: each of ffmpeg's pictures must be the
+// one rvenc reconstructed at that time (the pictures ffmpeg drops at a size change included in
+// the reconstruction, at the size before the change).
+class EncoderReconstructionTest : public ::testing::TestWithParam<RealFile> {};
+
+TEST_P(EncoderReconstructionTest, IsFfmpegsDecode) {
+    const RealFile& file = GetParam();
+    const std::vector<uint8_t> recon = realfiles::ReadBytes(realfiles::FixturePath(file, ".recon"));
+    const std::vector<uint8_t> decoded = realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv"));
+    const std::vector<realfiles::ReferencePicture> list = realfiles::ReadTimes(file);
+    ASSERT_FALSE(recon.empty());
+    ASSERT_FALSE(list.empty());
+    constexpr double kFramesPerSecond = 25;  // the rate of rvenc's fixtures
+    size_t reconAt = 0, decodedAt = 0;
+    uint32_t display = 0, w = list.front().width, h = list.front().height;
+    for (const realfiles::ReferencePicture& p : list) {
+        const uint32_t index = uint32_t(std::llround(p.seconds * kFramesPerSecond));
+        for (; display < index; ++display) reconAt += size_t(w) * h * 3 / 2;  // dropped: the size before
+        w = p.width;
+        h = p.height;
+        const size_t bytes = size_t(w) * h * 3 / 2;
+        ASSERT_LE(reconAt + bytes, recon.size()) << "picture " << index;
+        ASSERT_LE(decodedAt + bytes, decoded.size());
+        EXPECT_TRUE(std::equal(recon.begin() + ptrdiff_t(reconAt), recon.begin() + ptrdiff_t(reconAt + bytes),
+                               decoded.begin() + ptrdiff_t(decodedAt)))
+            << "picture " << index << " (" << w << "x" << h << ")";
+        reconAt += bytes;
+        decodedAt += bytes;
+        ++display;
+    }
+}
+
+std::vector<RealFile> Reconstructed() {
+    std::vector<RealFile> files;
+    for (const RealFile& f : kRealFiles)
+        if (f.encoderReconstruction) files.push_back(f);
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rvenc, EncoderReconstructionTest, ::testing::ValuesIn(Reconstructed()),
+                         [](const ::testing::TestParamInfo<RealFile>& info) { return realfiles::CaseName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, RealFileTest, ::testing::ValuesIn(kRealFiles),
                          [](const ::testing::TestParamInfo<RealFile>& info) { return realfiles::CaseName(info.param); });

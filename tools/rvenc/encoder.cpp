@@ -64,7 +64,33 @@ struct Run {
     int references = 0;
     double errorSum = 0, allErrorSum = 0;
     int errorCount = 0, counts[3] = {0, 0, 0};
+    std::FILE* recon = nullptr;
+    std::map<int, std::vector<uint8_t>> pending;  // reconstructions waiting for their turn
+    int nextToWrite = 0;
 };
+
+std::vector<uint8_t> Cropped(const Frame& f) {
+    std::vector<uint8_t> out;
+    const auto plane = [&](const Plane& p, int w, int h) {
+        for (int y = 0; y < h; ++y) out.insert(out.end(), p.At(0, y), p.At(0, y) + w);
+    };
+    plane(f.luma, f.width, f.height);
+    plane(f.cb, f.width / 2, f.height / 2);
+    plane(f.cr, f.width / 2, f.height / 2);
+    return out;
+}
+
+// Reconstructions go out in display order.
+bool KeepReconstruction(Run& run, int display, const Frame& recon) {
+    if (!run.recon) return true;
+    run.pending[display] = Cropped(recon);
+    for (auto at = run.pending.find(run.nextToWrite); at != run.pending.end(); at = run.pending.find(run.nextToWrite)) {
+        if (std::fwrite(at->second.data(), 1, at->second.size(), run.recon) != at->second.size()) return false;
+        run.pending.erase(at);
+        ++run.nextToWrite;
+    }
+    return true;
+}
 
 bool SourcePicture(Run& run, int index, std::vector<uint8_t>& raw) {
     while (run.nextToRead <= index) {
@@ -113,6 +139,7 @@ bool CodeOne(Run& run, const PlannedPicture& p, uint32_t sequence) {
         }
     rmwrite::PacketizeSlices(slices, sequence, uint32_t(job.timeMs), p.type == PictureType::I, run.packets);
     ++run.counts[int(p.type)];
+    if (!KeepReconstruction(run, p.display, recon)) return false;
     const double error = SquaredError(source, recon);
     run.allErrorSum += error;
     if (p.type == PictureType::B) return true;
@@ -158,7 +185,7 @@ int FrameCount(const Run& run, const std::string& path) {
 }  // namespace
 
 int Encode(const Options& o) {
-    Run run{o, {}, {}, 0, {}, {}, {}, {}, {}, 0, 0, 0, 0, {0, 0, 0}};
+    Run run{o, {}, {}, 0, {}, {}, {}, {}, {}, 0, 0, 0, 0, {0, 0, 0}, nullptr, {}, 0};
     const std::string problem = run.reader.Open(o.input);
     if (!problem.empty()) {
         std::fprintf(stderr, "rvenc: %s\n", problem.c_str());
@@ -173,6 +200,17 @@ int Encode(const Options& o) {
         return 1;
     }
     const int frames = FrameCount(run, o.input);
+    if (!o.recon.empty() && !(run.recon = std::fopen(o.recon.c_str(), "wb"))) {
+        std::fprintf(stderr, "rvenc: cannot write %s\n", o.recon.c_str());
+        return 1;
+    }
+    // Closes the reconstruction file on every way out.
+    struct Closer {
+        std::FILE*& file;
+        ~Closer() {
+            if (file) std::fclose(file);
+        }
+    } closer{run.recon};
     const std::vector<PlannedPicture> plan = PlanPictures(frames, o.gop, o.bframes, w, h, o.resizes);
     for (size_t i = 0; i < plan.size(); ++i)
         if (!CodeOne(run, plan[i], uint32_t(i))) {
@@ -187,6 +225,12 @@ int Encode(const Options& o) {
     std::FILE* out = std::fopen(o.output.c_str(), "wb");
     if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {
         std::fprintf(stderr, "rvenc: cannot write %s\n", o.output.c_str());
+        return 1;
+    }
+    std::FILE* recon = run.recon;
+    run.recon = nullptr;
+    if (recon && (!run.pending.empty() || std::fclose(recon) != 0)) {
+        std::fprintf(stderr, "rvenc: cannot write %s\n", o.recon.c_str());
         return 1;
     }
     const auto psnr = [](double mse) { return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0; };

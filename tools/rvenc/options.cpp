@@ -39,7 +39,9 @@ const char* Usage() {
            "  --slices K          slices per picture, 1-64 (default 1)\n"
            "  --resize FRAME:WxH  code pictures from FRAME on at WxH (multiples of 4), scaled from\n"
            "                      the source, each change starting with a key picture; repeatable\n"
-           "Prints the PSNR of its reconstruction of the reference pictures (what a decoder gives).\n";
+           "  --recon OUT.yuv     also write the reconstruction (planar 4:2:0, display order, each\n"
+           "                      picture at its coded size; of B pictures' direct parts an estimate)\n"
+           "Prints the PSNR of its reconstruction, which is what a decoder gives for I and P pictures.\n";
 }
 
 std::string ParseOptions(int argc, char** argv, Options& o) {
@@ -70,6 +72,8 @@ std::string ParseOptions(int argc, char** argv, Options& o) {
             ok = ParseInt(value, 0, 7, o.bframes);
         } else if (arg == "--slices") {
             ok = ParseInt(value, 1, 64, o.slices);
+        } else if (arg == "--recon") {
+            o.recon = value;
         } else if (arg == "--resize") {
             SizeChange c;
             ok = ParseResize(value, c);

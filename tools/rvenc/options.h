@@ -11,6 +11,7 @@ namespace rvenc {
 
 struct Options {
     std::string input, output;
+    std::string recon;  // optional: the reconstruction, in display order, each picture at its size
     bool rv40 = true;
     int quant = 6;  // below both loop filters' thresholds (4.0 filters from 8 on)
     int gop = 30;

@@ -51,32 +51,33 @@ printf '\x00\x00\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 24)) 
 printf '\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 42)) conv=notrunc status=none
 
 # RealVideo 3.0 and 4.0 streams of real pictures by rvenc (RMVB_RVENC names it; it runs with
-# the same wrapper as rmwrite): slices, B pictures and a 720p stream of the common shape.
+# the same wrapper as rmwrite): slices, B pictures and a 720p stream of the common shape. Beside
+# each, rvenc's reconstruction (NAME.recon; exact but for direct B macroblocks between two B
+# pictures) and ffmpeg's messages (NAME.warnings).
 # NAME SOURCE SIZE SECONDS rvenc options...
 rvenc() {
     local name="$1" source="$2" size="$3" seconds="$4"
     shift 4
     ff -f lavfi -i "$source=size=$size:rate=25" -t "$seconds" -f yuv4mpegpipe -pix_fmt yuv420p "$out/$name.y4m"
-    "$runner" "$RMVB_RVENC" "$out/$name.y4m" "$out/$name.rm" "$@" >/dev/null
+    "$runner" "$RMVB_RVENC" "$out/$name.y4m" "$out/$name.rm" --recon "$out/$name.recon" "$@" >/dev/null
     rm "$out/$name.y4m"
+    # what ffmpeg says of the stream (only its notes of size changes are expected)
+    ffmpeg -nostdin -hide_banner -threads 1 -v warning -i "$out/$name.rm" -f null - 2>"$out/$name.warnings"
 }
 if [ -n "${RMVB_RVENC:-}" ] && [ $# -gt 0 ]; then
     runner="$1"
-    # Streams without B pictures also leave rvenc's reconstruction (NAME.recon), which must be
-    # ffmpeg's decode.
-    rvenc rvenc_rv40_176x144 testsrc2 176x144 1 --codec rv40 --gop 12 --recon "$out/rvenc_rv40_176x144.recon"
-    rvenc rvenc_rv40_320x240_4slices_b testsrc2 320x240 1 --codec rv40 --slices 4 --bframes 2
+    rvenc rvenc_rv40_176x144 testsrc2 176x144 1 --codec rv40 --gop 12
+    rvenc rvenc_rv40_320x240_4slices_b testsrc2 320x240 1 --codec rv40 --slices 4 --bframes 1
     rvenc rvenc_rv30_176x144_b testsrc2 176x144 1 --codec rv30 --bframes 1 --gop 12
-    rvenc rvenc_rv30_320x240_5slices testsrc2 320x240 1 --codec rv30 --slices 5 \
-        --recon "$out/rvenc_rv30_320x240_5slices.recon"
+    rvenc rvenc_rv30_320x240_5slices testsrc2 320x240 1 --codec rv30 --slices 5
     rvenc rvenc_rv40_1280x720_8slices_b testsrc2 1280x720 0.4 --codec rv40 --slices 8 --bframes 2
     # a still picture: every P macroblock skipped, B pictures all direct
     rvenc rvenc_rv40_176x144_still_b smptebars 176x144 0.6 --codec rv40 --bframes 1
     # smaller (a standard size, then one sent by the escape) and back
     rvenc rvenc_rv40_320x240_resize testsrc2 320x240 1 --codec rv40 --slices 3 --resize 8:160x120 --resize 14:200x152 \
-        --resize 20:320x240 --recon "$out/rvenc_rv40_320x240_resize.recon"
+        --resize 20:320x240
     rvenc rvenc_rv30_320x240_resize testsrc2 320x240 1 --codec rv30 --slices 4 --resize 6:176x144 --resize 13:240x180 \
-        --resize 19:320x240 --recon "$out/rvenc_rv30_320x240_resize.recon"
+        --resize 19:320x240
 fi
 
 if [ $# -gt 0 ]; then

@@ -23,7 +23,8 @@ struct RealFile {
     uint32_t heldBack = 0;
     // Pictures the decoder drops at size changes (the one just before each change).
     uint32_t droppedAtSizeChange = 0;
-    // rvenc left its reconstruction beside the file (NAME.recon), which must be ffmpeg's decode.
+    // rvenc's stream whose reconstruction (NAME.recon) must be ffmpeg's decode: no more than one
+    // B picture between references, where direct prediction is a plain average.
     bool encoderReconstruction = false;
 };
 
@@ -40,9 +41,9 @@ inline constexpr RealFile kRealFiles[] = {
     {"kind_sipr", false, true, true, true},        {"kind_28_8", false, true, true, true},
     // rvenc's streams of real pictures: slices, B pictures, the common 720p shape.
     {"rvenc_rv40_176x144", true, false, false, true, 1, 0, true},
-    {"rvenc_rv40_176x144_still_b", true, false, false, true, 1},
-    {"rvenc_rv40_320x240_4slices_b", true, false, false, true, 1},
-    {"rvenc_rv30_176x144_b", true, false, false, true, 1},
+    {"rvenc_rv40_176x144_still_b", true, false, false, true, 1, 0, true},
+    {"rvenc_rv40_320x240_4slices_b", true, false, false, true, 1, 0, true},
+    {"rvenc_rv30_176x144_b", true, false, false, true, 1, 0, true},
     {"rvenc_rv30_320x240_5slices", true, false, false, true, 1, 0, true},
     {"rvenc_rv40_1280x720_8slices_b", true, false, false, true, 1},
     {"rvenc_rv40_320x240_resize", true, false, false, true, 1, 3, true},

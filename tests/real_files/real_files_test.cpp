@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -105,6 +106,22 @@ TEST_P(EncoderReconstructionTest, IsFfmpegsDecode) {
         reconAt += bytes;
         decodedAt += bytes;
         ++display;
+    }
+}
+
+// ffmpeg finds nothing to complain of in rvenc's streams but their size changes.
+TEST(EncoderStreams, FfmpegDecodesWithoutComplaint) {
+    for (const RealFile& file : kRealFiles) {
+        if (std::string(file.name).compare(0, 6, "rvenc_") != 0) continue;
+        std::ifstream in(realfiles::FixturePath(file, ".warnings"));
+        ASSERT_TRUE(in) << file.name;
+        uint32_t changes = 0;
+        for (std::string line; std::getline(in, line);) {
+            const bool change = line.find("Changing dimensions to ") != std::string::npos;
+            changes += change ? 1 : 0;
+            EXPECT_TRUE(change) << file.name << ": " << line;
+        }
+        EXPECT_EQ(changes, file.droppedAtSizeChange) << file.name;
     }
 }
 

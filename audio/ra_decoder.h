@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "audio/audio_codec_exports.h"
 #include "audio/audio_codec_folder.h"
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
 #include "codeclib/codec_library.h"
-#include "common/codec_status.h"
+#include "codecapi/codec_status.h"
 #include "common/base_decoder.h"
 #include "common/nothrow_storage.h"
 
@@ -29,13 +29,16 @@ public:
     int32_t Flush() override;
 
 private:
-    // 0 when the codec instance is open, initialised and set to the flavor; kEFail otherwise.
+    // 0 when the codec instance is open, initialised and set to the flavor; kFail otherwise.
     int32_t InitAudioCodec(const CodecConfig* config);
     bool ResolveEntryPoints();
     void TakeCodecFolder();
     void SetAccessPath() const;
     bool AllocateBuffers(int32_t capacity);
     bool ReordersSubPackets() const;
+    // DNET with one row per super-block: each packet is offered whole as one frame.
+    bool TakesPacketsWhole() const;
+    int32_t OfferWholePacket(int32_t size);
     // Room for `needed` bytes of a header stream's assembly buffer; false when it cannot be had
     // (the buffer and its contents stay as they were).
     bool GrowAssembly(int64_t needed);
@@ -54,6 +57,7 @@ private:
     void* codecInstance = nullptr;
     AudioStreamHeader header{};  // the fields of the converted header copy; zero without a header
     int32_t superBlockSize = 0;
+    bool int4Rows = false;  // a 28.8 super-block of rows that interleave frames (h x bytes per row)
     SizedBytes pcmBuffer;  // its size is the capacity the codec is given, at most INT32_MAX
     SizedBytes assemblyBuffer;  // for header streams it grows with the rows, up to 2 x superBlockSize
     int32_t assemblyFill = 0;

@@ -141,8 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Rvenc, EncoderReconstructionTest, ::testing::ValuesIn(R
 
 // The pictures a decoder holds back come out when the stream ends with a packet that carries no
 // payload: through the plug-in and the open video library, every picture of ffmpeg's decode is
-// then there, equal, the last with the last frame's time; without that packet the held-back ones
-// are missing and the rest still equal.
+// then there, equal, the last with the latest frame time (with B pictures, not the last frame's:
+// the reference held back comes after them); without that packet the held-back ones are missing
+// and the rest still equal.
 class HeldBackTest : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(HeldBackTest, PicturesComeWithTheLastPacket) {
@@ -164,7 +165,7 @@ TEST_P(HeldBackTest, PicturesComeWithTheLastPacket) {
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
         for (size_t i = 1; i < d.times.size(); ++i) EXPECT_GT(d.times[i], d.times[i - 1]) << "picture " << i;
         if (endOfStream && !d.times.empty()) {
-            EXPECT_EQ(d.times.back(), int64_t(d.lastFrameMs) * 10000);
+            EXPECT_EQ(d.times.back(), int64_t(d.latestFrameMs) * 10000);
         }
     }
 }

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 // The only file that sees the decoder's table headers (copied from the ffmpeg source by the
-// build); everything else reaches them through Tables().
+// build, so included as outside headers); everything else reaches them through Tables().
 #include "tools/rvenc/format_tables.h"
 
-#include "rv30data.h"
-#include "rv34data.h"
-#include "rv34vlc.h"
-#include "rv40data.h"
-#include "rv40vlc2.h"
+#include <rv30data.h>
+#include <rv34data.h>
+#include <rv34vlc.h>
+#include <rv40data.h>
+#include <rv40vlc2.h>
 
 namespace rvenc {
 namespace {

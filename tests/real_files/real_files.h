@@ -21,6 +21,7 @@ struct RealFile {
     // Pictures the decoder still holds at the end, which the flush message has no buffer for
     // (RealVideo 3.0 and 4.0 decoders keep one back).
     uint32_t heldBack = 0;
+    const char* y4mRate = nullptr;  // the frame rate the Y4M header must give, where the row says
     // Pictures the decoder drops at size changes (the one just before each change).
     uint32_t droppedAtSizeChange = 0;
     // rvenc's stream whose reconstruction (NAME.recon) must be ffmpeg's decode: no more than one
@@ -45,15 +46,19 @@ inline constexpr RealFile kRealFiles[] = {
     {"kind_atrc_js", false, true, true, true},     {"kind_sipr_1", false, true, true, true},
     {"kind_sipr_2", false, true, true, true},      {"kind_sipr_3", false, true, true, true},
     {"kind_28_8_12", false, true, true, true},
+    {"rv20_ntsc_ac3", true, true, true, false, 0, "30000:1001"},
+    {"rv20_12.5fps", true, false, false, false, 0, "25:2"},
+    {"rv20_0.5fps", true, false, false, false, 0, "1:2"},
+    {"rv20_pipe", true, false, false, false, 0, "25:1"},
     // rvenc's streams of real pictures: slices, B pictures, the common 720p shape.
-    {"rvenc_rv40_176x144", true, false, false, true, 1, 0, true},
-    {"rvenc_rv40_176x144_still_b", true, false, false, true, 1, 0, true},
-    {"rvenc_rv40_320x240_4slices_b", true, false, false, true, 1, 0, true},
-    {"rvenc_rv30_176x144_b", true, false, false, true, 1, 0, true},
-    {"rvenc_rv30_320x240_5slices", true, false, false, true, 1, 0, true},
+    {"rvenc_rv40_176x144", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv40_176x144_still_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv40_320x240_4slices_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv30_176x144_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv30_320x240_5slices", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv40_1280x720_8slices_b", true, false, false, true, 1},
-    {"rvenc_rv40_320x240_resize", true, false, false, true, 1, 3, true},
-    {"rvenc_rv30_320x240_resize", true, false, false, true, 1, 3, true},
+    {"rvenc_rv40_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
+    {"rvenc_rv30_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
 };
 
 // The file's name as a test name (letters, digits and underscores).

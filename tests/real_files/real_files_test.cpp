@@ -76,7 +76,7 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         ASSERT_GT(times.size(), file.heldBack);
         const double last = times[times.size() - 1 - file.heldBack].seconds;
         EXPECT_NEAR(double(d.summary.firstPictureTime), times.front().seconds * 1e7, 1e4);
-        EXPECT_NEAR(double(d.summary.lastPictureEnd) - 1e7 / d.summary.frameRate, last * 1e7, 1e4);
+        EXPECT_NEAR(double(d.summary.latestPictureTime), last * 1e7, 1e4);
     }
     if (file.audio) {
         const std::vector<int16_t> reference = realfiles::ReadPcm(realfiles::FixturePath(file, ".pcm"));

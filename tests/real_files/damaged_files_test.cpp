@@ -91,8 +91,8 @@ void CheckIntactPart(const RealFile& file, const fs::path& damaged, const fs::pa
     withDamage += d.summary.Damaged() ? 1 : 0;
     if (file.video) {
         const uint64_t intactPictures = EndingBefore(ends.video, firstDamage);
-        // The pictures a decoder holds back come out only with the next frame.
-        const uint64_t out = intactPictures > file.heldBack ? intactPictures - file.heldBack : 0;
+        // A picture the decoder holds back comes out with a later frame or the end packet.
+        const uint64_t out = intactPictures;
         const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, pictures, d.pictureBytes, out);
         EXPECT_EQ(a.compared, out) << "pictures before the damage missing";
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
@@ -128,7 +128,7 @@ TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
     const realfiles::Decoded intact = realfiles::DecodeThroughPlugin(file, original, workPath);
     ASSERT_FALSE(intact.refused) << intact.message;
     if (file.video) {
-        ASSERT_EQ(intact.pictures.size() / intact.pictureBytes + file.heldBack, ends.video.size());
+        ASSERT_EQ(intact.pictures.size() / intact.pictureBytes, ends.video.size());
     }
     const testenv::ProcessResources before = testenv::MeasureProcessResources();
 

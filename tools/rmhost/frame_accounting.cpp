@@ -67,10 +67,11 @@ FramesWithoutPicture AccountFrames(const std::vector<FedFrame>& frames, std::vec
             ++out.refused;
         }
     }
-    // Pictures whose times name no frame: the codec's times do not tell the frames apart; only
-    // as many frames as pictures are missing count.
+    // Pictures whose times name no frame: the codec's times do not tell the frames apart, and
+    // only as many frames as pictures are missing count. Which of them were held or dropped is
+    // then a guess; a frame without a picture that nothing explains was refused.
     uint64_t excess = unanswered > missing ? unanswered - missing : 0;
-    for (uint32_t* count : {&out.refused, &out.droppedAtSizeChange, &out.heldBack}) {
+    for (uint32_t* count : {&out.heldBack, &out.droppedAtSizeChange, &out.refused}) {
         const uint32_t less = uint32_t(std::min<uint64_t>(excess, *count));
         *count -= less;
         excess -= less;

@@ -45,6 +45,9 @@ const AccountingCase kCases[] = {
      {{0, K}, {40, N}, {80, K}, {120, N}}, {0, 80, 120}, false, {0, 0, 1}},
     {"two frames of one time, one picture of it", {{0, K}, {40, N}, {40, N}, {80, N}}, {0, 40, 80}, true,
      {0, 0, 1}},
+    // The picture of the latest time came out: the second frame of that time was not held.
+    {"a last frame of the latest picture's time is not held", {{0, K}, {40, N}, {40, N}}, {0, 40}, false,
+     {0, 0, 1}},
     {"picture times naming no frame: only the missing count, as refused", {{0, K}, {40, N}, {80, N}}, {7, 7}, false,
      {0, 0, 1}},
     {"a picture time naming no frame takes a guessed drop first", {{0, K}, {40, N}, {80, K}, {120, N}}, {0, 7, 120},

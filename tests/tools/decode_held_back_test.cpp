@@ -69,7 +69,7 @@ protected:
         rm::PacketReader reader(file);
         rm::Packet packet;
         while (reader.Next(packet)) {
-            if (packet.streamNumber == 0 && packet.timeMs % 1000 != 0) bytes_[size_t(packet.offset) + 11] &= ~2u;
+            if (packet.streamNumber == 0 && packet.timeMs % 1000 != 0) bytes_[size_t(packet.offset) + 11] &= uint8_t(~2u);
         }
         input_ = PathOf(work_.Path()) / L"held.rm";
         WriteFile(input_, bytes_);

@@ -2,6 +2,7 @@
 #include "tools/rmhost/frame_accounting.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace rmhost {
 namespace {

@@ -113,6 +113,7 @@ TEST_F(HeldBackDecodeTest, TheEndPacketBringsTheLastPictureAndDropsAtASizeChange
         {"the pictures before the two size changes dropped", {10, 20}, {}, 28, 2, 0},
         {"a frame the codec refuses", {10, 20}, {25}, 27, 2, 1},
         {"a refused frame after a key frame", {}, {1}, 29, 0, 1},
+        {"a refused frame before a key frame of the same size", {}, {9}, 29, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

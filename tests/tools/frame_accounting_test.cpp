@@ -30,6 +30,9 @@ const AccountingCase kCases[] = {
      {0, 0, 1}},
     {"the reference before a key frame is dropped at the size change", {{0, K}, {40, N}, {80, K}, {120, N}},
      {0, 80, 120}, true, {0, 1, 0}},
+    // A key frame of the same size gives the picture held from before the refused frame.
+    {"a frame refused before a key frame that gives a picture", {{0, K}, {40, N}, {80, N}, {120, K, true}, {160, N}},
+     {0, 40, 120, 160}, true, {0, 0, 1}},
     // Decode order I0 P120 B40 B80 I160: the B pictures, shown earlier, come between the reference
     // the decoder drops and the key frame that changes the size.
     {"B pictures between the dropped reference and the key frame",

@@ -297,11 +297,11 @@ private:
             ++summary_.framesAssembled;
             const InputSample sample = Sample(frame.packet.data(), frame.packet.size(), frame.timeMs, frame.keyframe);
             summary_.lastVideoAnswer = s_.video.decoder->Row().DecodeSample(s_.video.decoder->get(), &sample);
-            // The plug-in answers 0 for a frame it did not take; a frame taken that gives no
-            // picture (yet) is the decoder's business.
+            // The plug-in answers 0 for a frame it did not take; the frames taken that give no
+            // picture are told apart at the end.
+            const bool gave = Drain(*s_.video.decoder, timedPictures_) > 0;
             if (summary_.lastVideoAnswer <= 0) ++summary_.framesRefused;
-            else fed_.push_back({frame.timeMs, frame.keyframe});
-            Drain(*s_.video.decoder, timedPictures_);
+            else fed_.push_back({frame.timeMs, frame.keyframe, gave});
         }
     }
 

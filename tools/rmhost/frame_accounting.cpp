@@ -60,9 +60,10 @@ FramesWithoutPicture AccountFrames(const std::vector<FedFrame>& frames, std::vec
             } else {
                 ++out.refused;
             }
-        } else if (next[i] < frames.size() && frames[next[i]].keyframe) {
+        } else if (next[i] < frames.size() && frames[next[i]].keyframe && !frames[next[i]].gavePicture) {
             // The decoder drops the reference it holds when a picture of another size starts,
-            // which only a key frame can: pictures are not resampled to serve as references.
+            // which only a key frame can (pictures are not resampled to serve as references),
+            // so that key frame gives nothing; after a frame refused it gives the one held.
             ++out.droppedAtSizeChange;
         } else {
             ++out.refused;

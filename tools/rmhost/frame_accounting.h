@@ -12,6 +12,7 @@ namespace rmhost {
 struct FedFrame {
     uint32_t timeMs = 0;
     bool keyframe = false;
+    bool gavePicture = false;  // a picture (of any frame) came out of the call that fed it
 };
 
 struct FramesWithoutPicture {

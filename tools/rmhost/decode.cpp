@@ -341,7 +341,10 @@ private:
     // picture are told apart.
     void EndVideo() {
         if (fed_.empty()) return;
-        const InputSample end = Sample(kEndOfStreamPacket, sizeof kEndOfStreamPacket, fed_.back().timeMs, false);
+        // At the latest frame time (with B pictures not the last frame's): the held picture's.
+        const auto latest = std::max_element(fed_.begin(), fed_.end(),
+                                             [](const FedFrame& a, const FedFrame& b) { return a.timeMs < b.timeMs; });
+        const InputSample end = Sample(kEndOfStreamPacket, sizeof kEndOfStreamPacket, latest->timeMs, false);
         s_.video.decoder->Row().DecodeSample(s_.video.decoder->get(), &end);
         const bool drained = Drain(*s_.video.decoder, timedPictures_) > 0;
         const FramesWithoutPicture without = AccountFrames(fed_, std::move(timedPictures_.timesMs), drained);

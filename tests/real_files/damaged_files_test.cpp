@@ -93,8 +93,10 @@ void CheckIntactPart(const RealFile& file, const fs::path& damaged, const fs::pa
     withDamage += d.summary.Damaged() ? 1 : 0;
     if (file.video) {
         const uint64_t intactPictures = EndingBefore(ends.video, firstDamage);
-        // A picture the decoder holds back comes out with a later frame or the end packet.
-        const uint64_t out = intactPictures;
+        // The picture the decoder holds when the damage comes may be lost to it (a damaged frame
+        // that reads as a picture of another size makes the decoder drop the one it holds, for
+        // instance): the pictures before it are compared.
+        const uint64_t out = intactPictures > file.heldBack ? intactPictures - file.heldBack : 0;
         const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, pictures, d.pictureBytes, out);
         // The slot of a picture dropped at a size change is filled when the next picture comes
         // out: when the damage follows the key picture of the change, which the decoder still

@@ -93,7 +93,9 @@ void CheckIntactPart(const RealFile& file, const fs::path& damaged, const fs::pa
     withDamage += d.summary.Damaged() ? 1 : 0;
     if (file.video) {
         const uint64_t intactPictures = EndingBefore(ends.video, firstDamage);
-        // The pictures a decoder holds back come out only with the next frame.
+        // The picture the decoder holds when the damage comes may be lost to it (a damaged frame
+        // that reads as a picture of another size makes the decoder drop the one it holds, for
+        // instance): the pictures before it are compared.
         const uint64_t out = intactPictures > file.heldBack ? intactPictures - file.heldBack : 0;
         const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, pictures, d.pictureBytes, out);
         // The slot of a picture dropped at a size change is filled when the next picture comes
@@ -133,7 +135,7 @@ TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
     const realfiles::Decoded intact = realfiles::DecodeThroughPlugin(file, original, workPath);
     ASSERT_FALSE(intact.refused) << intact.message;
     if (file.video) {
-        ASSERT_EQ(intact.pictures.size() / intact.pictureBytes + file.heldBack, ends.video.size());
+        ASSERT_EQ(intact.pictures.size() / intact.pictureBytes, ends.video.size());
         pictures = realfiles::ReferenceVideo(file, intact.width, intact.height, intact.summary.frameRate);
     }
     const testenv::ProcessResources before = testenv::MeasureProcessResources();

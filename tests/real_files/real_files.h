@@ -18,8 +18,8 @@ struct RealFile {
     bool video, audio;
     bool floatAudio;     // the decoder works in floating point: the last rounding may differ by one
     bool probed;         // written by rmwrite: NAME.probe holds what ffmpeg's demuxer reports
-    // Pictures the decoder still holds at the end, which the flush message has no buffer for
-    // (RealVideo 3.0 and 4.0 decoders keep one back).
+    // Pictures the decoder holds back until the packet that ends the stream (RealVideo 3.0 and
+    // 4.0 decoders keep one back).
     uint32_t heldBack = 0;
     const char* y4mRate = nullptr;  // the frame rate the Y4M header must give, where the row says
     // Pictures the decoder drops at size changes (the one just before each change).

@@ -299,10 +299,11 @@ const DecodeCase kDecodeCases[] = {
     {"pieces contradicting", ContradictAPiece,
      {"", "decode in.rm --codecs {codecs} --quiet", 2, "30 frames (29 assembled, 1 dropped), 29 pictures out",
       "a fragment declares a frame of 0 bytes; the rest of it is dropped"}},
-    {"one frame the codec gives no picture for: taken by the plug-in, so no damage",
+    {"one frame the codec refuses: taken by the plug-in, no picture, damage",
      [](std::vector<uint8_t>& b) { b[Find(b, "SVID", Find(b, "SVID") + 1)] = 'X'; },
-     {"", "decode in.rm --codecs {codecs} --quiet", 0,
-      "29 pictures out at 320x240, 10.000 fps, 1 frames the decoder gave no picture for, 1 pictures repeated", ""}},
+     {"", "decode in.rm --codecs {codecs} --quiet", 2,
+      "29 pictures out at 320x240, 10.000 fps, 1 frames the codec refused, 1 pictures repeated",
+      "1 of 30 frames gave no picture: the codec refused them"}},
     {"a file that starts at 1 s: nothing to fill before it",
      [](std::vector<uint8_t>& b) {
          ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {

@@ -9,3 +9,5 @@ bash "$root/tools/setup.sh" libstb-dev ffmpeg nasm dpkg-dev xz-utils
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)"
+# The package a Windows user installs from (build/package/).
+bash "$root/tools/package.sh"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the 32-bit Windows plug-in, its tests and tools into build/.
+# Configures and builds the 32-bit Windows plug-in, its tests and tools into build/, then packs
+# what ships into build/package/ (tools/package.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_BUILD_DIR:-$root/build}"

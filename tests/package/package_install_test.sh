@@ -5,9 +5,10 @@
 #     plug-in folder holding an older rmvbdec.dll; the demo's real file decoded by the installed
 #     rmhost without --codecs, every picture as ffmpeg decodes it; a second install refused;
 #     uninstall.cmd: the registry (exported before and after) and the folders as they were;
-#  2. a DT_Codecs value naming another existing folder: kept and refused without /force (nothing
+#  2. a value changed by another program after the installation: left as it is by uninstall.cmd;
+#  3. a DT_Codecs value naming another existing folder: kept and refused without /force (nothing
 #     changed), replaced with /force, put back by uninstall.cmd;
-#  3. /user: both values written under HKCU\Software\Classes (Wine does not merge them into
+#  4. /user: both values written under HKCU\Software\Classes (Wine does not merge them into
 #     HKEY_CLASSES_ROOT, so the decode is the machine-wide case's), taken back by uninstall.cmd.
 # Usage: package_install_test.sh ZIP BUILD_DIR WORK_DIR
 set -euo pipefail
@@ -127,7 +128,17 @@ same_as before "install.cmd then uninstall.cmd"
 run uninstall.cmd
 expect_status 1 "uninstall.cmd when nothing is installed"
 
-echo "== 2. a DT_Codecs value that names another existing folder"
+echo "== 2. a value another program changed after the installation"
+run install.cmd
+expect_status 0 "install.cmd"
+wine reg add "$helix" /ve /t REG_SZ /d 'C:\Changed Since' /f >/dev/null
+run uninstall.cmd
+expect_status 0 "uninstall.cmd"
+expect_text "another program changed it" "uninstall.cmd"
+[ "$(value_of "$helix")" = 'C:\Changed Since' ] || fail "the value changed since was not left as it is"
+[ -z "$(value_of "$real")" ] || fail "the value install.cmd made was not deleted: '$(value_of "$real")'"
+[ ! -e "$drive/Program Files/rmvbdec" ] || fail "the installation folder is still there"
+echo "== 3. a DT_Codecs value that names another existing folder"
 mkdir -p "$drive/Other Player/Codecs"
 wine reg add "$real" /ve /t REG_SZ /d 'C:\Other Player\Codecs\' /f >/dev/null
 wine reg add 'HKLM\Software\Classes\Helix\HelixSDK\10.0\Preferences' /v Other /d kept /f >/dev/null
@@ -145,7 +156,7 @@ expect_status 0 "uninstall.cmd after /force"
 same_as before "install.cmd /force then uninstall.cmd"
 [ "$(value_of "$real")" = 'C:\Other Player\Codecs\' ] || fail "the other folder's value did not come back"
 
-echo "== 3. for the user only"
+echo "== 4. for the user only"
 snapshot before
 run install.cmd /user
 # Wine shows HKEY_CLASSES_ROOT without HKCU's classes, so the probe there finds nothing.

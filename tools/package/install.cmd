@@ -41,7 +41,7 @@ if errorlevel 1 exit /b 1
 call :check_package
 if errorlevel 1 exit /b 1
 if "%scope%"=="user" goto rights_checked
-call :is_administrator
+call "%here%uninstall.cmd" /is-administrator
 if errorlevel 1 (
     echo %self%: installing for every user needs an administrator: run it from a command prompt 1>&2
     echo   opened with "Run as administrator", or give /user to install for yourself only. 1>&2
@@ -111,15 +111,6 @@ set "missing="
 for %%F in (rmvbdec.dll rmhost.exe uninstall.cmd %codec_files%) do if not exist "%here%%%F" set "missing=%%F"
 if not defined missing exit /b 0
 echo %self%: "%here%%missing%" is missing: run install.cmd from the unpacked package. 1>&2
-exit /b 1
-
-:is_administrator
-rem "net session" needs the server service, "fsutil" a drive it may query; an administrator
-rem passes at least one of them, anyone else neither.
-net session >nul 2>&1
-if not errorlevel 1 exit /b 0
-fsutil dirty query "%SystemDrive%" >nul 2>&1
-if not errorlevel 1 exit /b 0
 exit /b 1
 
 :check_value

@@ -6,12 +6,13 @@ rem     it), the registry keys install.cmd made are deleted again when nothing e
 rem     a value changed since the installation is left as it is;
 rem   - only the files install.cmd copied are removed (an rmvbdec.dll it replaced in the plug-in
 rem     folder comes back), then its folders when they are empty.
-rem install.cmd calls it for the paths both share (/paths-only), to read a value (/read-value)
-rem and to undo a failed installation (/undo).
+rem install.cmd calls it for the paths both share (/paths-only), to read a value (/read-value), for
+rem the administrator check (/is-administrator) and to undo a failed installation (/undo).
 rem Paths are only ever used inside double quotes (no Windows path holds one); text read from the
 rem registry has its double quotes taken out first.
 if "%~1"=="/paths-only" goto paths
 if "%~1"=="/read-value" goto read_value
+if "%~1"=="/is-administrator" goto is_administrator
 setlocal EnableExtensions DisableDelayedExpansion
 set "self=uninstall.cmd"
 set "scope=machine"
@@ -22,6 +23,14 @@ if not "%~1"=="" (echo %self%: unknown argument "%~1" ^(uninstall.cmd /? shows t
 :scope_known
 call :paths %scope%
 if errorlevel 1 exit /b 1
+if "%scope%"=="user" goto rights_checked
+call :is_administrator
+if errorlevel 1 (
+    echo %self%: an installation for every user is taken back by an administrator: run it from a 1>&2
+    echo   command prompt opened with "Run as administrator". 1>&2
+    exit /b 1
+)
+:rights_checked
 if "%~1"=="/undo" if not exist "%saved%\complete" (
     rem Stopped while saving: nothing was changed yet but the saved state itself.
     call :remove_saved
@@ -32,6 +41,7 @@ if not exist "%saved%\complete" (
     exit /b 1
 )
 set "failed=0"
+set "left=0"
 call :restore_key helix "%helix_key%"
 call :restore_key real "%real_key%"
 call :remove_files
@@ -40,6 +50,11 @@ if "%failed%"=="1" (
     exit /b 1
 )
 call :remove_saved
+if "%left%"=="1" (
+    echo %self%: rmvbdec is uninstalled; its files are removed, the registry values it changed are
+    echo   as they were but for the one changed since by another program ^(above^).
+    exit /b 0
+)
 echo %self%: rmvbdec is uninstalled; the registry values and files are as they were.
 exit /b 0
 
@@ -107,6 +122,7 @@ call :read_value /read-value "%~2"
 call :is_ours
 if errorlevel 1 (
     echo %self%: %~2 no longer names "%codecs%": another program changed it; it is left as it is.
+    endlocal & set "left=1"
     exit /b 0
 )
 reg delete "%~2" /ve /f %view% >nul 2>&1
@@ -121,6 +137,15 @@ if errorlevel 1 (
     endlocal & set "failed=1"
 )
 exit /b 0
+
+:is_administrator
+rem "net session" needs the server service, "fsutil" a drive it may query; an administrator
+rem passes at least one of them, anyone else neither.
+net session >nul 2>&1
+if not errorlevel 1 exit /b 0
+fsutil dirty query "%SystemDrive%" >nul 2>&1
+if not errorlevel 1 exit /b 0
+exit /b 1
 
 :is_ours
 if /i "%value%"=="%codecs%" exit /b 0

@@ -139,6 +139,9 @@ def main():
                 log = os.path.join(work, f"{m.ident}.log")
                 if run(["cmake", "--build", build, f"-j{os.cpu_count()}"], source, log) != 0:
                     result = "killed by the compiler"
+                # The package is made from the build as tools/build.sh makes it.
+                elif run(["bash", os.path.join(source, "tools", "package.sh")], source, log + ".package", env) != 0:
+                    result = "killed by tools/package.sh"
                 else:
                     command = ["ctest", "--test-dir", build, f"-j{os.cpu_count()}", "--timeout", "300"]
                     regex = None if args.full else (args.tests or m.tests)

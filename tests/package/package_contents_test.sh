@@ -22,7 +22,12 @@ codecs/ATRC.dll codecs/COOK.dll codecs/DNET.dll codecs/RAAC.dll codecs/SIPR.dll 
 codecs/drvi.dll install.cmd rmhost.exe rmvbdec.dll uninstall.cmd"
 listed="$(zipinfo -1 "$zip" | paste -sd ' ')"
 [ "$listed" = "$(echo $expected)" ] || problem "the zip holds: $listed"
-[ "$(zipinfo -T -l "$zip" | awk '$1 ~ /^-/ {print $8}' | sort -u | wc -l)" -eq 1 ] || problem "the zip's entries carry several times"
+epoch="$(unzip -p "$zip" build-info.txt | tr -d '\r' | sed -n 's/^commit time (SOURCE_DATE_EPOCH): //p')"
+stamp="$(TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M%S)"
+times="$(zipinfo -T -l "$zip" | awk '$1 ~ /^-/ {print $8}' | sort -u | paste -sd ' ')"
+# DOS times count in 2 s steps.
+[ "$times" = "$stamp" ] || [ "$times" = "$(TZ=UTC date -d "@$((epoch - epoch % 2))" +%Y%m%d.%H%M%S)" ] \
+    || problem "the zip's entries carry $times, not the commit's time $stamp"
 [ "$(zipinfo -l "$zip" | awk '$1 ~ /^-/ {print $1}' | sort -u)" = "-rw-r--r--" ] || problem "the zip's entries carry several permissions"
 (cd "$work" && unzip -q "$zip")
 (cd "$work" && sha256sum --quiet -c SHA256SUMS) || problem "SHA256SUMS does not match the files"
@@ -34,6 +39,11 @@ done
 grep -q "^SPDX" "$work/README.txt" && problem "README.txt starts with the template's licence line"
 grep -q "@[A-Z_]*@" "$work/README.txt" && problem "README.txt has a placeholder left: $(grep -o '@[A-Z_]*@' "$work/README.txt" | head -1)"
 grep -q "source package: ffmpeg" "$work/build-info.txt" || problem "build-info.txt names no ffmpeg source package"
+# A 32-bit host on 64-bit Windows reads the 32-bit registry view: every reg command says so.
+for script in install.cmd uninstall.cmd; do
+    unviewed="$(grep -nE '(^|[ (])reg (add|delete|query|export|import) ' "$work/$script" | grep -v '%view%' || true)"
+    [ -z "$unviewed" ] || problem "$script: a reg command without the 32-bit view: $unviewed"
+done
 
 debug_files="$(zipinfo -1 "$debug")"
 for pe in rmvbdec.dll rmhost.exe codecs/drvc.dll codecs/COOK.dll codecs/RAAC.dll; do

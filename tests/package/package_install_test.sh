@@ -132,21 +132,29 @@ echo "== 2. a value another program changed after the installation"
 run install.cmd
 expect_status 0 "install.cmd"
 wine reg add "$helix" /ve /t REG_SZ /d 'C:\Changed Since' /f >/dev/null
+# Something of another program's in a key install.cmd made: that key stays.
+wine reg add 'HKLM\Software\Classes\Software\RealNetworks\Preferences\Other' /v Kept /d yes /f >/dev/null
 run uninstall.cmd
 expect_status 0 "uninstall.cmd"
 expect_text "another program changed it" "uninstall.cmd"
 [ "$(value_of "$helix")" = 'C:\Changed Since' ] || fail "the value changed since was not left as it is"
-[ -z "$(value_of "$real")" ] || fail "the value install.cmd made was not deleted: '$(value_of "$real")'"
+if wine reg query "$real" >/dev/null 2>&1; then fail "the key install.cmd made for its value is still there"; fi
+wine reg query 'HKLM\Software\Classes\Software\RealNetworks\Preferences\Other' /v Kept >/dev/null 2>&1 \
+    || fail "another program's key below a key install.cmd made was deleted"
+wine reg delete 'HKLM\Software\Classes\Software\RealNetworks' /f >/dev/null
 [ ! -e "$drive/Program Files/rmvbdec" ] || fail "the installation folder is still there"
 echo "== 3. a DT_Codecs value that names another existing folder"
+# The other value names a folder that is gone: that one is no reason to refuse.
 mkdir -p "$drive/Other Player/Codecs"
 wine reg add "$real" /ve /t REG_SZ /d 'C:\Other Player\Codecs\' /f >/dev/null
+wine reg add "$helix" /ve /t REG_EXPAND_SZ /d 'C:\Gone\Codecs' /f >/dev/null
 wine reg add 'HKLM\Software\Classes\Helix\HelixSDK\10.0\Preferences' /v Other /d kept /f >/dev/null
 snapshot before
 run install.cmd
 expect_status 1 "install.cmd without /force"
 expect_text 'C:\Other Player\Codecs' "install.cmd without /force"
 expect_text "nothing was changed" "install.cmd without /force"
+if grep -qF 'C:\Gone' "$work/output.txt"; then fail "install.cmd refused a value naming a folder that does not exist"; fi
 same_as before "install.cmd without /force"
 run install.cmd /force
 expect_status 0 "install.cmd /force"
@@ -155,12 +163,15 @@ run uninstall.cmd
 expect_status 0 "uninstall.cmd after /force"
 same_as before "install.cmd /force then uninstall.cmd"
 [ "$(value_of "$real")" = 'C:\Other Player\Codecs\' ] || fail "the other folder's value did not come back"
+grep -q 'REG_EXPAND_SZ' <<<"$(wine reg query "$helix" /ve)" || fail "the Helix value did not come back as REG_EXPAND_SZ"
 
 echo "== 4. for the user only"
 snapshot before
 run install.cmd /user
-# Wine shows HKEY_CLASSES_ROOT without HKCU's classes, so the probe there finds nothing.
-[ "$status" -eq 0 ] || [ "$status" -eq 2 ] || { cat "$work/output.txt"; fail "install.cmd /user: exit status $status"; }
+# Wine shows HKEY_CLASSES_ROOT without HKCU's classes, so the probe there finds nothing: the
+# installation is made, and install.cmd says that the probe failed.
+expect_status 2 "install.cmd /user"
+expect_text "rmhost probe exit status 1" "install.cmd /user"
 local_win="$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')"
 for key in 'HKCU\Software\Classes\Helix\HelixSDK\10.0\Preferences\DT_Codecs' \
            'HKCU\Software\Classes\Software\RealNetworks\Preferences\DT_Codecs'; do

@@ -2,7 +2,7 @@
 
 #include "audio/ra_decoder.h"
 #include "common/fourcc.h"
-#include "common/nothrow_storage.h"
+#include "common/make_owned.h"
 #include "plugin/stream_handle.h"
 #include "video/rv_decoder.h"
 

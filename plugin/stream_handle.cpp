@@ -1,7 +1,7 @@
 #include "plugin/stream_handle.h"
 
 #include "plugin/catalogue.h"
-#include "common/nothrow_storage.h"
+#include "common/make_owned.h"
 
 RMVBDecoder::~RMVBDecoder() { EndInner(); }
 

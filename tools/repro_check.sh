@@ -22,8 +22,7 @@ for side in "${sides[@]}"; do
         mkdir -p "$build/ffmpeg"
         cp -a "$root/build/ffmpeg/src" "$build/ffmpeg/"
     fi
-    cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake" \
-          -DCMAKE_BUILD_TYPE=Release -DRMVB_BUILD_TESTS=OFF >/dev/null
+    cmake -S "$src" --preset mingw -B "$build" -DRMVB_BUILD_TESTS=OFF >/dev/null
     cmake --build "$build" -j"$(nproc)" >"$work/$side.log" 2>&1 || { tail -n 30 "$work/$side.log"; exit 1; }
     RMVB_BUILD_DIR="$build" bash "$src/tools/package.sh" >>"$work/$side.log" 2>&1 || { tail -n 30 "$work/$side.log"; exit 1; }
 done

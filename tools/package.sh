@@ -27,9 +27,15 @@ for file in "$build/bin/rmvbdec.dll" "$build/bin/rmhost.exe" "${codec_files[@]/#
     [ -f "$file" ] || die "$file is missing: run tools/build.sh (the open codec libraries come with the GCC build)"
 done
 
-# The commit: from git in a checkout, from the line git archive filled in otherwise.
+# The commit: from git in a checkout, from the line git archive filled in otherwise (a copy
+# of the source inside another checkout is not that checkout).
+checkout=0
+if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$root" ] \
+    && git -C "$root" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+    checkout=1
+fi
 commit="" epoch=""
-if git -C "$root" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+if [ "$checkout" = 1 ]; then
     commit="$(git -C "$root" rev-parse HEAD)"
     epoch="$(git -C "$root" log -1 --format=%ct HEAD)"
     if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
@@ -95,7 +101,7 @@ python3 "$here/archive.py" zip "$out/$name-win32.zip" "$stage/win32" "$epoch"
 python3 "$here/archive.py" zip "$out/$name-win32-debug.zip" "$stage/debug" "$epoch"
 
 # The corresponding source: the commit, and the ffmpeg .dsc with the files it lists.
-if git -C "$root" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+if [ "$checkout" = 1 ]; then
     dsc="$(ls "$build/ffmpeg/src/"*.dsc 2>/dev/null | head -n 1)"
     [ -n "$dsc" ] || die "no ffmpeg .dsc in $build/ffmpeg/src"
     sources=("$dsc")

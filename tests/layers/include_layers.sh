@@ -34,6 +34,7 @@ samples     tools/samples/        common codecapi samples
 rmwrite     tools/rmwrite/        common codecapi codeclib audio samples reader rmwrite
 rvenc       tools/rvenc/          common codecapi codeclib audio samples reader rmwrite rvenc
 rmhost      tools/rmhost/         common codecapi codeclib platform rescaler video audio plugin reader rmhost stb
+package     tools/package/        package
 tools       tools/*               common codecapi codeclib platform rescaler video audio plugin reader samples rmwrite rvenc rmhost tools
 tests       tests/                common codecapi codeclib platform rescaler video audio plugin avcodec openvideo openaudio opencodecs reader samples rmwrite rvenc rmhost tools tests
 bench       bench/                common codecapi codeclib platform rescaler video audio plugin avcodec openvideo openaudio opencodecs reader samples rmwrite rvenc rmhost tools tests bench

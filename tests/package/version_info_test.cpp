@@ -42,7 +42,7 @@ std::wstring Widen(const char* text) {
 }
 
 // The string value NAME of the resource's US English, UTF-16 table (the one it declares).
-std::wstring StringValue(std::vector<unsigned char>& info, const wchar_t* name) {
+std::wstring StringValue(const std::vector<unsigned char>& info, const wchar_t* name) {
     std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
     void* value = nullptr;
     UINT length = 0;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Configures and builds the 32-bit Windows plug-in, its tests and tools into build/, then packs
 # what ships into build/package/ (tools/package.sh).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Applies realistic one-line mistakes to a clean copy of the sources, one at a time, and runs
 the Wine suite against each: a mistake the suite lets through is a survivor.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codec library file names a stream's fourcc asks for, and the AAC buffer growth rule.
 #include <gtest/gtest.h>
 

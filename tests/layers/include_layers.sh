@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The source folders are layers, each including only those below it (the README's "Layout"
 # names the same ones). Every folder of the tree belongs to one; a folder the table does not
 # name fails the check, so a new room is placed before it is used. Every quoted include of every

@@ -9,7 +9,9 @@
 #  3. a DT_Codecs value naming another existing folder: kept and refused without /force (nothing
 #     changed), replaced with /force, put back by uninstall.cmd;
 #  4. /user: both values written under HKCU\Software\Classes (Wine does not merge them into
-#     HKEY_CLASSES_ROOT, so the decode is the machine-wide case's), taken back by uninstall.cmd.
+#     HKEY_CLASSES_ROOT, so the decode is the machine-wide case's), taken back by uninstall.cmd;
+#  5. an installation folder that exists already (empty): refused without /force; with it, the
+#     folder stays after uninstall.cmd.
 # Usage: package_install_test.sh ZIP BUILD_DIR WORK_DIR
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -181,4 +183,16 @@ done
 run uninstall.cmd /user
 expect_status 0 "uninstall.cmd /user"
 same_as before "install.cmd /user then uninstall.cmd /user"
+echo "== 5. an installation folder that is there already"
+# Empty: rmdir would take it, so only install.cmd's note keeps it.
+mkdir -p "$drive/Program Files/rmvbdec"
+snapshot before
+run install.cmd
+expect_status 1 "install.cmd into an existing folder"
+expect_text "exists already" "install.cmd into an existing folder"
+run install.cmd /force
+expect_status 0 "install.cmd /force into an existing folder"
+run uninstall.cmd
+expect_status 0 "uninstall.cmd"
+same_as before "install.cmd /force into an existing folder, then uninstall.cmd"
 echo "package install test: passed"

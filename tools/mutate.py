@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Applies realistic one-line mistakes to a clean copy of the sources, one at a time, and runs
 the Wine suite against each: a mistake the suite lets through is a survivor.
 
@@ -140,6 +141,9 @@ def main():
                 log = os.path.join(work, f"{m.ident}.log")
                 if run(["cmake", "--build", build, f"-j{os.cpu_count()}"], source, log) != 0:
                     result = "killed by the compiler"
+                # The package is made from the build as tools/build.sh makes it.
+                elif run(["bash", os.path.join(source, "tools", "package.sh")], source, log + ".package", env) != 0:
+                    result = "killed by tools/package.sh"
                 else:
                     command = ["ctest", "--test-dir", build, f"-j{os.cpu_count()}", "--timeout", "300"]
                     regex = None if args.full else (args.tests or m.tests)

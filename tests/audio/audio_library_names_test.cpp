@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codec library file names a stream's fourcc asks for, the folder text taken from a loaded
 // library's file name, and the AAC buffer growth rule.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The folder text an audio codec library is handed (RAOpenCodec2's folder and the access path
 // "DT_Codecs=<folder>"), for codec folders whose names the ANSI code page holds and for those
 // it cannot hold. In the second case the text is the folder's short form, so that a codec that

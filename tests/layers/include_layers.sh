@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The source folders are layers, each including only those below it (the README's "Layout"
 # names the same ones). Every folder of the tree belongs to one; a folder the table does not
 # name fails the check, so a new room is placed before it is used. Every quoted include of every
@@ -35,6 +36,7 @@ samples     tools/samples/        common codecapi samples
 rmwrite     tools/rmwrite/        common codecapi codeclib audio samples reader rmwrite
 rvenc       tools/rvenc/          common codecapi codeclib audio samples reader rmwrite rvenc
 rmhost      tools/rmhost/         common codecapi codeclib platform rescaler video audio plugin reader rmhost stb
+package     tools/package/        package
 tools       tools/*               common codecapi codeclib platform rescaler video audio plugin reader samples rmwrite rvenc rmhost tools
 tests       tests/                common codecapi codeclib platform rescaler video audio plugin avcodec openvideo openaudio opencodecs reader samples rmwrite rvenc rmhost tools stb tests
 bench       bench/                common codecapi codeclib platform rescaler video audio plugin avcodec openvideo openaudio opencodecs reader samples rmwrite rvenc rmhost tools tests bench

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Damaged copies of the real files (bits flipped, files cut) through the whole chain: rmhost's
 // reader, the plug-in and the open codec libraries. No crash and no hang (each file's case runs
 // in a process of its own under the test timeout), memory that does not grow from file to file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The files Debian's ffmpeg writes for these tests (make_fixtures.sh), with ffmpeg's own decode
 // of each beside it, and what a decode through the plug-in and the open codec libraries gives,
 // set against that reference picture for picture and sample for sample.

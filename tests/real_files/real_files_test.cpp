@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Files ffmpeg writes, decoded through the plug-in and the open codec libraries exactly as a host
 // drives them: every picture equal to ffmpeg's own decode of the same file, every PCM sample
 // equal (floating-point decoders: within one level, and how often that happens is printed).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // decode end to end: the sample file through the built plug-in and the sample codec libraries,
 // as rmhost does it, with checks on the Y4M, the WAV and the PNG; and the failures a user meets.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The container reader on the project's own sample file and on files written by ffmpeg: chunk
 // walk, headers, packet counts and times, reassembled frames; damaged headers rejected, and
 // damaged or truncated packet lists giving every intact packet.

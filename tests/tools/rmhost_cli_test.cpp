@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // rmhost as its users run it: the built rmhost.exe started with a command line, its exit status
 // asserted exactly, its standard output and error read back, and what it left on disk checked.
 #include <windows.h>

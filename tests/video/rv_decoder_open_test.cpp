@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Opening, closing and destroying video streams against the stand-in codec libraries.
 #include <gtest/gtest.h>
 

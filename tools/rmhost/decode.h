@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // decode: a RealMedia file through the plug-in's catalogue entry points, exactly as a host drives
 // it (CreateDecoder, DecodeSample, GetDecodedOutput until null, ReleaseDecoder), into Y4M, WAV
 // and one PNG. A damaged or truncated file gives what is intact in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The order a picture is made in within its own frame, as a function of the four sizes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The shipped rescaler at every kernel level against the scalar reference, and the defining
 // picture examples on every path.
 #include <gtest/gtest.h>

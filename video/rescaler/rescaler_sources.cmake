@@ -4,6 +4,7 @@ set(RMVB_RESCALER_SOURCES
   in_place_order.cpp
   picture_rescaler.cpp
   plane_streamer.cpp
+  plane_work.cpp
   rescale_c.cpp
   rescale_dispatch.cpp
   rescale_plan.cpp

@@ -28,14 +28,6 @@ bool PictureRescaler::Reserve(uint32_t sourceWidth, uint32_t sourceHeight, uint3
     return Prepare(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &prepared);
 }
 
-bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight,
-                                     uint8_t* destination, uint32_t destinationWidth, uint32_t destinationHeight) {
-    PreparedPlanes prepared;
-    if (!Prepare(sourceWidth, sourceHeight, destinationWidth, destinationHeight, &prepared)) return false;
-    MakePlanes(prepared, source, destination);
-    return true;
-}
-
 void PictureRescaler::MakePlanes(const PreparedPlanes& prepared, const uint8_t* source, uint8_t* destination) {
     const RescaleKernels kernels = ActiveRescaleKernels();
     const StreamRows rows = RowsIn(rows_, prepared);

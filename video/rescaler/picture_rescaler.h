@@ -26,6 +26,9 @@ public:
     // picture at destinationWidth x destinationHeight (its planes' bytes only); the buffers do not
     // overlap. False (nothing written) only when working storage for a pair that was not
     // reserved could not be obtained, or a size is beyond the layout's limits.
+    // The decoder makes its pictures in place (below), so this lives with the scalar reference in
+    // the library the tests, the fuzzer and the benchmarks link (picture_rescaler_apart.cpp),
+    // not in the plug-in.
     bool RescalePicture(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight, uint8_t* destination,
                         uint32_t destinationWidth, uint32_t destinationHeight);
 

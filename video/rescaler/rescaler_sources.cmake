@@ -23,6 +23,7 @@ else()
   set(RMVB_RESCALER_SSSE3_OPTION "-mssse3")
   set(RMVB_RESCALER_AVX2_OPTION "-mavx2")
 endif()
-# The scalar reference that judges the rescaler: tests, the fuzzer and the benchmarks link it;
-# the plug-in does not.
-set(RMVB_RESCALER_REFERENCE_SOURCES rescale_reference.cpp)
+# What judges the rescaler: the scalar reference, and the rescale from one buffer into another
+# that the judges compare with it. Tests, the fuzzer and the benchmarks link it; the plug-in
+# does not.
+set(RMVB_RESCALER_REFERENCE_SOURCES picture_rescaler_apart.cpp rescale_reference.cpp)

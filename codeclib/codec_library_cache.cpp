@@ -124,8 +124,3 @@ void ReleaseCodecLibrary(platform::Module module) {
     }
     if (last != nullptr) platform::UnloadModule(last);
 }
-
-void ClearCodecLibraryCache() {
-    platform::ScopedLock lock(cacheLock);
-    processCache.Clear();
-}

@@ -38,18 +38,14 @@ public:
         const CodecLibraryEntry* entry_;
     };
 
-    CodecLibraryEntries(const CodecLibraryEntry* head, const CodecLibraryEntry* tail, size_t count)
-        : head_(head), tail_(tail), count_(count) {}
+    CodecLibraryEntries(const CodecLibraryEntry* head, size_t count) : head_(head), count_(count) {}
     Iterator begin() const { return Iterator(head_); }
     Iterator end() const { return Iterator(nullptr); }
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const CodecLibraryEntry& front() const { return *head_; }
-    const CodecLibraryEntry& back() const { return *tail_; }
 
 private:
     const CodecLibraryEntry* head_;
-    const CodecLibraryEntry* tail_;
     size_t count_;
 };
 
@@ -79,7 +75,7 @@ public:
     // Forgets every entry without freeing any library.
     void Clear();
 
-    CodecLibraryEntries Entries() const { return CodecLibraryEntries(head_, tail_, count_); }
+    CodecLibraryEntries Entries() const { return CodecLibraryEntries(head_, count_); }
 
 private:
     struct Block {
@@ -102,7 +98,6 @@ private:
 // DllMain under a lock of its own, and a DllMain may create or release decoders.
 CodecLibraryCache& TheCodecLibraryCache();
 platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName);
-void ClearCodecLibraryCache();
 
 // Records a load the search made without the lock (the lock is taken for the cache's part only).
 // When an entry answering either name was made in the meantime (another thread found the same

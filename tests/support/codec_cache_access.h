@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// What the tests read and undo of the codec library cache beyond what the plug-in itself needs:
+// the oldest and newest entry, and emptying the process cache between tests.
+#pragma once
+
+#include "codeclib/codec_library_cache.h"
+
+namespace testenv {
+
+// The oldest entry; entries must not be empty.
+const CodecLibraryEntry& FirstEntry(const CodecLibraryEntries& entries);
+// The newest entry; entries must not be empty.
+const CodecLibraryEntry& LastEntry(const CodecLibraryEntries& entries);
+
+// Forgets every entry of the process cache without freeing any library, under the cache's lock.
+void ClearCodecLibraryCache();
+
+}  // namespace testenv

@@ -141,7 +141,7 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
 
     AudioInitRecord record{};
     record.sampleRate = uint32_t(sampleRate);
-    record.bitsPerSample = uint16_t(bitsPerSample) != 0 ? uint16_t(bitsPerSample) : uint16_t(16);
+    record.bitsPerSample = uint16_t(bitsPerSample);  // Open settled it: 8, 16, 24 or 32
     record.channels = uint16_t(channels);
     record.fixedHundred = kInitRecordFixedValue;
 

@@ -1,9 +1,10 @@
+#include "plugin/decoder_factory.h"
+
 #include <memory>
 
 #include "audio/ra_decoder.h"
 #include "common/fourcc.h"
 #include "common/nothrow_storage.h"
-#include "plugin/stream_handle.h"
 #include "video/rv_decoder.h"
 
 std::unique_ptr<RMVBBaseDecoder> CreateStreamDecoder(int32_t kind) {

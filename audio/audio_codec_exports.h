@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "codeclib/codec_exports.h"
 
 enum AudioExport : size_t {

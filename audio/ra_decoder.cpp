@@ -136,8 +136,8 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     superBlockSize = 0;
 
     // A library with both operations gets both, in this order, on the same instance field.
-    if (RAOpenCodec2 != nullptr && RAOpenCodec2(&codecInstance, codecFolder) < 0) return kEFail;
-    if (RAOpenCodec != nullptr && RAOpenCodec(&codecInstance) < 0) return kEFail;
+    if (RAOpenCodec2 != nullptr && RAOpenCodec2(&codecInstance, codecFolder) < 0) return kFail;
+    if (RAOpenCodec != nullptr && RAOpenCodec(&codecInstance) < 0) return kFail;
 
     AudioInitRecord record{};
     record.sampleRate = uint32_t(sampleRate);
@@ -149,7 +149,7 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     if (IsAacFamily()) {
         if (config != nullptr && config->data != nullptr && config->size >= 2) {
             const size_t size = size_t(config->size);
-            if (!aacCodecData.Allocate(size + 1)) return kEFail;
+            if (!aacCodecData.Allocate(size + 1)) return kFail;
             aacCodecData[0] = kAacConfigPrefix;
             std::memcpy(aacCodecData.data() + 1, config->data, size);
             record.codecDataLength = uint32_t(size + 1);
@@ -157,10 +157,10 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
         }
     } else if (config != nullptr) {
         const AudioConfigParse parse = ParseAudioConfig(config->data, config->size);
-        if (!parse.ok) return kEFail;
+        if (!parse.ok) return kFail;
         // The buffer of twice the super-block and every frame position must fit in 32 bits.
         int32_t blockSize = 0;
-        if (!SuperBlockSizeOf(parse.header, blockSize)) return kEFail;
+        if (!SuperBlockSizeOf(parse.header, blockSize)) return kFail;
         header = parse.header;
         superBlockSize = blockSize;
         record.subPacketSize = header.subPacketSize;
@@ -169,8 +169,8 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
         record.codecData = parse.codecData.data;
     }
 
-    if (RAInitDecoder(codecInstance, &record) < 0) return kEFail;
-    if (RASetFlavor != nullptr && RASetFlavor(codecInstance, header.flavor) < 0) return kEFail;
+    if (RAInitDecoder(codecInstance, &record) < 0) return kFail;
+    if (RASetFlavor != nullptr && RASetFlavor(codecInstance, header.flavor) < 0) return kFail;
     return 0;
 }
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "audio/audio_codec_exports.h"
 #include "audio/audio_codec_folder.h"
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
 #include "codeclib/codec_library.h"
-#include "common/codec_status.h"
+#include "codecapi/codec_status.h"
 #include "common/base_decoder.h"
 #include "common/nothrow_storage.h"
 
@@ -29,7 +29,7 @@ public:
     int32_t Flush() override;
 
 private:
-    // 0 when the codec instance is open, initialised and set to the flavor; kEFail otherwise.
+    // 0 when the codec instance is open, initialised and set to the flavor; kFail otherwise.
     int32_t InitAudioCodec(const CodecConfig* config);
     bool ResolveEntryPoints();
     void TakeCodecFolder();

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "codeclib/platform.h"
-#include "codeclib/unique_handle.h"
+#include "common/unique_handle.h"
 
 // Finds and loads the codec library by its preferred or legacy file name (registry folders,
 // the common codecs folder, then the bare names) and counts one use of it. Null when none

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "codeclib/codec_library.h"
-#include "common/nothrow_storage.h"
+#include "common/make_owned.h"
 
 namespace {
 

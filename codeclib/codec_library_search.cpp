@@ -2,7 +2,7 @@
 
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
-#include "codeclib/enum_text.h"
+#include "common/enum_text.h"
 #include "codeclib/platform_handles.h"
 
 const char16_t kRealNetworksCodecsKey[] = u"Software\\RealNetworks\\Preferences\\DT_Codecs";

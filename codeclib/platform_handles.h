@@ -2,7 +2,7 @@
 #pragma once
 
 #include "codeclib/platform.h"
-#include "codeclib/unique_handle.h"
+#include "common/unique_handle.h"
 
 namespace platform {
 

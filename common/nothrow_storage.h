@@ -1,8 +1,7 @@
-// Storage that cannot throw. The plug-in is built without C++ exceptions, so every allocation is
-// a nothrow one and running out of memory is an ordinary result that the caller turns into its
-// own failure: the Make and Allocate functions give a null owner, and every growth gives false
-// and is [[nodiscard]], so that no failure goes unseen. All of the plug-in's fallible storage
-// comes from here: its objects, its buffers and the codec library cache's blocks.
+// Buffers that cannot throw. The plug-in is built without C++ exceptions, so running out of
+// memory is an ordinary result that the caller turns into its own failure: every growth gives
+// false and is [[nodiscard]], so that no failure goes unseen. The plug-in's buffers and the codec
+// library cache's blocks come from here; single objects come from make_owned.h.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/make_owned.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define RMVB_EXACT_BUFFERS 1
 #elif defined(__has_feature)
@@ -19,19 +20,6 @@
 #define RMVB_EXACT_BUFFERS 1
 #endif
 #endif
-
-// A new T owned by a unique_ptr, or null when no memory was left.
-template <typename T, typename... Args>
-std::unique_ptr<T> MakeOwned(Args&&... args) {
-    return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
-}
-
-// An array of count elements, or null when no memory was left. Elements of a trivial type are
-// left uninitialised: memory nothing has written stays untouched (and uncommitted) until used.
-template <typename T>
-std::unique_ptr<T[]> AllocateArray(size_t count) {
-    return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
-}
 
 // Uninitialised bytes that carry their count, for buffers whose size the codec is told.
 // Allocate replaces what is held; when no memory was left the owner is empty (size 0).

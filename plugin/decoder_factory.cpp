@@ -4,7 +4,7 @@
 
 #include "audio/ra_decoder.h"
 #include "common/fourcc.h"
-#include "common/nothrow_storage.h"
+#include "common/make_owned.h"
 #include "video/rv_decoder.h"
 
 std::unique_ptr<RMVBBaseDecoder> CreateStreamDecoder(int32_t kind) {

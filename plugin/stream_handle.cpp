@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "common/nothrow_storage.h"
+#include "common/make_owned.h"
 
 RMVBDecoder* CreateOpenedHandle(DecoderFactory factory, const StreamFormat* format, const CodecConfig* config) {
     std::unique_ptr<RMVBDecoder> handle = MakeOwned<RMVBDecoder>(factory);

@@ -10,6 +10,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_BUILD_DIR:-$root/build}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 native="$build/native-bench"
 rounds="${1:-31}"
 passes="${2:-3}"
@@ -18,8 +20,7 @@ cpu="${RMVB_BENCH_CPU:-$(($(nproc) - 1))}"
 # The Wine toolchain, and for the native build the host compiler and libyuv (libyuv-dev).
 bash "$root/tools/setup.sh" g++ libyuv-dev
 
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+rmvb_configure mingw "$build"
 cmake --build "$build" --target rescale_bench -j"$(nproc)" >/dev/null
 cmake -S "$root/bench/native" -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$native" -j"$(nproc)" >/dev/null

@@ -9,6 +9,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_BUILD_DIR:-$root/build}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 rounds="${RMVB_BENCH_ROUNDS:-5}"
 work="$build/bench-codecs"
 
@@ -18,7 +20,6 @@ bash "$root/tools/build.sh" >/dev/null
 . "$root/tools/wine_session.sh"
 wine_session_start "$build"
 mkdir -p "$work"
-win() { winepath -w "$1"; }
 
 file="$work/rv20_ac3_120s.rm"
 if [ ! -f "$file" ]; then
@@ -34,9 +35,6 @@ seconds() {
     end=$(date +%s.%N)
     echo "$end - $start" | bc -l
 }
-# median min max of the numbers on stdin
-figures() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
-                                                printf "%.3f %.3f %.3f\n", m, v[1], v[NR] }'; }
 
 : >"$work/rmhost.txt"
 : >"$work/ffmpeg.txt"
@@ -44,8 +42,8 @@ for ((r = 0; r < rounds; ++r)); do
     seconds wine "$build/bin/rmhost.exe" decode "$(win "$file")" --codecs "$(win "$build/codecs")" --quiet >>"$work/rmhost.txt"
     seconds ffmpeg -nostdin -threads 1 -i "$file" -f null - >>"$work/ffmpeg.txt"
 done
-read -r rm_med rm_min rm_max < <(figures <"$work/rmhost.txt")
-read -r ff_med ff_min ff_max < <(figures <"$work/ffmpeg.txt")
+read -r rm_med rm_min rm_max < <(rmvb_median <"$work/rmhost.txt")
+read -r ff_med ff_min ff_max < <(rmvb_median <"$work/ffmpeg.txt")
 echo "== 120 s 640x480 RV20 + AC-3, $rounds interleaved rounds (seconds: median, min - max)"
 printf '  %-46s %8.3f  (%.3f - %.3f)\n' "rmhost decode, plug-in + open libraries (Wine)" "$rm_med" "$rm_min" "$rm_max"
 printf '  %-46s %8.3f  (%.3f - %.3f)\n' "ffmpeg -threads 1 -f null (native)" "$ff_med" "$ff_min" "$ff_max"

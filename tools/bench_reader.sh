@@ -11,21 +11,19 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_BUILD_DIR:-$root/build}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 runs="${RMVB_BENCH_RUNS:-3}"
 work="$build/bench-reader"
 
 bash "$root/tools/setup.sh" libstb-dev time bc
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+rmvb_configure mingw "$build"
 cmake --build "$build" --target rmhost rmwrite rmvbdec sample_rv40 sample_cook -j"$(nproc)" >/dev/null
 # shellcheck source=tools/wine_session.sh
 . "$root/tools/wine_session.sh"
 wine_session_start "$build"
 
-mkdir -p "$work/codecs"
-cp "$build/bin/sample_rv40.dll" "$work/codecs/drvc.dll"
-cp "$build/bin/sample_cook.dll" "$work/codecs/COOK.dll"
-win() { winepath -w "$1"; }
+rmvb_sample_codecs "$build" "$work/codecs"
 
 # best_of CMD...: runs CMD $runs times; sets best (seconds) and rss (peak KB of the last run).
 best_of() {

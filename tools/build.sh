@@ -3,9 +3,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_BUILD_DIR:-$root/build}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 # ffmpeg (its version names the source package of the open codec libraries, and it is the
 # tests' reference decoder), nasm, dpkg-dev and xz-utils build libavcodec from that source.
 bash "$root/tools/setup.sh" libstb-dev ffmpeg nasm dpkg-dev xz-utils
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+rmvb_configure mingw "$build"
 cmake --build "$build" -j"$(nproc)"

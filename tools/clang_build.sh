@@ -7,6 +7,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_CLANG_DIR:-$root/build-clang}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 pdb=OFF
 packages=(libstb-dev clang)
 if [ "${RMVB_PDB:-0}" = 1 ]; then
@@ -14,8 +16,7 @@ if [ "${RMVB_PDB:-0}" = 1 ]; then
     packages+=(lld)
 fi
 bash "$root/tools/setup.sh" "${packages[@]}"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/clang-mingw-i686.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DRMVB_PDB="$pdb" >/dev/null
+rmvb_configure clang "$build" -DRMVB_PDB="$pdb"
 # GNU ld notes that clang and GCC name some type-information sections of the C++ runtime with
 # different sizes; those notes are left out of the log.
 status=0

@@ -8,6 +8,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_BUILD_DIR:-$root/build}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 echo "== building the plug-in, the tools and the sample codec libraries into $build"
 echo "   (missing Debian packages are installed first; a first build takes a few minutes)"
 bash "$root/tools/build.sh"
@@ -17,11 +19,8 @@ echo "== starting Wine (a new prefix in $build is set up first, silently; that c
 wine_session_start "$build"
 
 out="$root/out"
-mkdir -p "$out/codecs"
 # The sample libraries under the file names the plug-in asks for.
-cp "$build/bin/sample_rv40.dll" "$out/codecs/drvc.dll"
-cp "$build/bin/sample_cook.dll" "$out/codecs/COOK.dll"
-win() { winepath -w "$1"; }
+rmvb_sample_codecs "$build" "$out/codecs"
 rmhost() { wine "$build/bin/rmhost.exe" "$@"; }
 
 echo "== writing the sample file"

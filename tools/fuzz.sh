@@ -11,6 +11,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_FUZZ_DIR:-$root/build-fuzz}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 seconds="${RMVB_FUZZ_SECONDS:-60}"
 logs="${RMVB_FUZZ_LOGS:-$build/fuzzlogs}"
 if [ -n "${RMVB_FUZZ_TARGETS:-}" ]; then
@@ -24,12 +26,10 @@ else
 fi
 
 bash "$root/tools/linux32_setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386-clang.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRMVB_FUZZ=ON -DRMVB_FUZZ_TRACE_CMP=OFF >/dev/null
+rmvb_configure fuzz "$build"
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+rmvb_sanitizer_env
 mkdir -p "$logs"
 pids=()
 for target in "${targets[@]}"; do

@@ -6,9 +6,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_LINUX32_DIR:-$root/build-linux32}"
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 bash "$root/tools/linux32_setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-i386-clang.cmake" \
-      -DCMAKE_BUILD_TYPE=Debug >/dev/null
+rmvb_configure linux32 "$build"
 # Keep going past a suite that does not compile: ctest reports it as <suite>_NOT_BUILT.
 cmake --build "$build" -j"$(nproc)" -- -k || echo "sanitize: some targets did not build (see above)"
 
@@ -20,6 +21,6 @@ if [ -n "$pending" ]; then
 else
     exclude=()
 fi
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+rmvb_sanitizer_env
+ASAN_OPTIONS+=":detect_stack_use_after_return=1:check_initialization_order=1"
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 300 "${exclude[@]}"

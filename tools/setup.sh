@@ -2,6 +2,8 @@
 # Installs what building and testing the plug-in needs, skipping what is already there.
 # On Debian it installs the packages itself; elsewhere it prints what to install.
 set -euo pipefail
+# shellcheck source=tools/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 need=()
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
@@ -20,14 +22,8 @@ if [ ${#need[@]} -eq 0 ]; then
 fi
 
 if [ -f /etc/debian_version ] && have_cmd apt-get; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
-        $sudo dpkg --add-architecture i386
-    fi
     echo "setup: installing ${need[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+    rmvb_apt_install "${need[@]}"
 else
     cat >&2 <<MSG
 setup: this is not a Debian system; install these yourself and run again:

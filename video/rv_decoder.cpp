@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "codeclib/platform.h"
-#include "common/codec_status.h"
+#include "codecapi/codec_status.h"
 #include "common/fourcc.h"
 #include "video/frame_rate.h"
 #include "video/video_codec_exports.h"
@@ -74,7 +74,7 @@ int32_t RVDecoder::InitVideoCodec(const CodecConfig* config) {
         Free(codecInstance);
         codecInstance = nullptr;
     }
-    if (config == nullptr || config->data == nullptr || config->size < kVideoHeaderMinBytes) return kEFail;
+    if (config == nullptr || config->data == nullptr || config->size < kVideoHeaderMinBytes) return kFail;
 
     const VideoHeaderCopy copy = MakeVideoHeaderCopy(config->data, config->size);
     const VideoStreamHeader header = ReadVideoStreamHeader(copy);

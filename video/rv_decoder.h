@@ -9,7 +9,7 @@
 #include "common/base_decoder.h"
 #include "common/nothrow_storage.h"
 #include "video/rescaler/picture_rescaler.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 #include "video/video_codec_exports.h"
 
 class RVDecoder final : public RMVBBaseDecoder, private VideoEntryPoints {

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "codeclib/codec_exports.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 enum VideoExport : size_t { kVideoCustomMessage, kVideoFree, kVideoHiveMessage, kVideoInit, kVideoTransform, kVideoExportCount };
 

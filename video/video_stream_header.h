@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 constexpr int32_t kVideoHeaderMinBytes = 34;   // shorter headers cannot open a stream
 constexpr int32_t kVideoHeaderCopyBytes = 48;  // nothing beyond this is used

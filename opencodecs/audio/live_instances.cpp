@@ -1,6 +1,6 @@
 #include "opencodecs/audio/live_instances.h"
 
-#include "opencodecs/common/exclusive_lock.h"
+#include "opencodecs/avcodec/exclusive_lock.h"
 
 namespace opencodecs {
 namespace {

@@ -5,8 +5,8 @@
 #include "opencodecs/audio/aac_access_units.h"
 #include "opencodecs/audio/pcm_writer.h"
 #include "opencodecs/audio/word_swap.h"
-#include "opencodecs/common/avcodec_setup.h"
-#include "opencodecs/common/codec_status.h"
+#include "opencodecs/avcodec/avcodec_setup.h"
+#include "codecapi/codec_status.h"
 #include "common/fourcc.h"
 
 namespace opencodecs {

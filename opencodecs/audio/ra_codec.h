@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "opencodecs/audio/live_instances.h"
 #include "opencodecs/audio/ra_stream_setup.h"
-#include "opencodecs/common/av_handles.h"
-#include "opencodecs/common/padded_packet.h"
+#include "opencodecs/avcodec/av_handles.h"
+#include "opencodecs/avcodec/padded_packet.h"
 #include "common/nothrow_storage.h"
 
 namespace opencodecs {

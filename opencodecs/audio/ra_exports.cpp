@@ -1,12 +1,12 @@
 // The audio codec library's entry points. The same source serves every audio library; each is
 // built with the fourcc of its file name (OPENCODEC_AUDIO_FOURCC), which chooses the decoder.
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "opencodecs/audio/live_instances.h"
 #include "opencodecs/audio/ra_codec.h"
-#include "opencodecs/common/codec_status.h"
-#include "opencodecs/common/host_handle.h"
+#include "codecapi/codec_status.h"
+#include "opencodecs/avcodec/host_handle.h"
 #include "common/fourcc.h"
-#include "common/nothrow_storage.h"
+#include "common/make_owned.h"
 
 #ifndef OPENCODEC_AUDIO_FOURCC
 #error "OPENCODEC_AUDIO_FOURCC names the library's fourcc, e.g. \"COOK\""
@@ -20,13 +20,13 @@ constexpr char kFourcc[] = OPENCODEC_AUDIO_FOURCC;
 static_assert(sizeof(kFourcc) == 5, "a fourcc has four characters");
 
 int32_t OpenInstance(void** instance) {
-    if (instance == nullptr) return opencodecs::kInvalidArgument;
-    if (*instance != nullptr && opencodecs::IsLive(*instance)) return opencodecs::kOk;
+    if (instance == nullptr) return kInvalidArgument;
+    if (*instance != nullptr && opencodecs::IsLive(*instance)) return kOk;
     std::unique_ptr<RaCodec> codec = MakeOwned<RaCodec>(MakeFourcc(kFourcc[0], kFourcc[1], kFourcc[2], kFourcc[3]));
-    if (!codec) return opencodecs::kOutOfMemory;
+    if (!codec) return kOutOfMemory;
     opencodecs::AddLive(codec.get());
     *instance = opencodecs::GiveToHost(std::move(codec));
-    return opencodecs::kOk;
+    return kOk;
 }
 
 RaCodec* Live(void* instance) {
@@ -37,7 +37,7 @@ RaCodec* Live(void* instance) {
 
 extern "C" {
 
-int32_t RM_STDCALL RASetDLLAccessPath(const char*) { return opencodecs::kOk; }
+int32_t RM_STDCALL RASetDLLAccessPath(const char*) { return kOk; }
 
 int32_t RM_STDCALL RAOpenCodec(void** instance) { return OpenInstance(instance); }
 
@@ -45,13 +45,13 @@ int32_t RM_STDCALL RAOpenCodec2(void** instance, const char*) { return OpenInsta
 
 int32_t RM_STDCALL RAInitDecoder(void* instance, const AudioInitRecord* record) {
     RaCodec* codec = Live(instance);
-    if (codec == nullptr || record == nullptr) return opencodecs::kInvalidArgument;
+    if (codec == nullptr || record == nullptr) return kInvalidArgument;
     return codec->Init(*record);
 }
 
 int32_t RM_STDCALL RASetFlavor(void* instance, uint32_t flavor) {
     RaCodec* codec = Live(instance);
-    if (codec == nullptr) return opencodecs::kInvalidArgument;
+    if (codec == nullptr) return kInvalidArgument;
     return codec->SetFlavor(flavor);
 }
 
@@ -66,24 +66,24 @@ int32_t RM_STDCALL RADecode(void* instance, const uint8_t* frame, int32_t frameL
     RaCodec* codec = Live(instance);
     if (codec == nullptr) {
         if (pcmLength != nullptr) *pcmLength = 0;
-        return opencodecs::kInvalidArgument;
+        return kInvalidArgument;
     }
     return codec->Decode(frame, frameLength, pcm, pcmLength);
 }
 
 int32_t RM_STDCALL RAFreeDecoder(void* instance) {
     RaCodec* codec = Live(instance);
-    if (codec == nullptr) return opencodecs::kInvalidArgument;
+    if (codec == nullptr) return kInvalidArgument;
     codec->FreeDecoder();
-    return opencodecs::kOk;
+    return kOk;
 }
 
 int32_t RM_STDCALL RACloseCodec(void* instance) {
     RaCodec* codec = Live(instance);
-    if (codec == nullptr) return opencodecs::kInvalidArgument;
+    if (codec == nullptr) return kInvalidArgument;
     opencodecs::RemoveLive(codec);
     opencodecs::TakeFromHost<RaCodec>(codec).reset();
-    return opencodecs::kOk;
+    return kOk;
 }
 
 }  // extern "C"

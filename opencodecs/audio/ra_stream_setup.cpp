@@ -2,7 +2,8 @@
 
 #include <climits>
 
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
+#include "common/big_endian.h"
 #include "common/fourcc.h"
 
 namespace opencodecs {
@@ -31,16 +32,17 @@ uint32_t InterleaverOf(const uint8_t* config, size_t size) {
     if (start < 0 || size - size_t(start) < kAudioHeaderBytes) return 0;
     const uint8_t* header = config + start;
     const size_t remaining = size - size_t(start);
-    const uint16_t version = uint16_t(header[16] << 8 | header[17]);
+    BigEndianReader fields(header, remaining);
+    const uint32_t version = fields.U16(16);
     size_t at = 0;
     if (version == 5) {
         at = 62;
-    } else if (version == 4 && remaining > 56 && header[56] == 4) {
+    } else if (version == 4 && fields.Has(56, 1) && fields.U8(56) == 4) {
         at = 57;
     } else {
         return 0;
     }
-    if (remaining < at + 4) return 0;
+    if (!fields.Has(at, 4)) return 0;
     return MakeFourcc(char(header[at]), char(header[at + 1]), char(header[at + 2]), char(header[at + 3]));
 }
 

@@ -11,7 +11,7 @@ extern "C" {
 #include <libavcodec/codec_id.h>
 }
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 
 namespace opencodecs {
 

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "opencodecs/common/avcodec_setup.h"
-#include "opencodecs/common/codec_status.h"
+#include "opencodecs/avcodec/avcodec_setup.h"
+#include "codecapi/codec_status.h"
 #include "opencodecs/video/picture_writer.h"
 
 namespace opencodecs {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "opencodecs/common/av_handles.h"
-#include "opencodecs/common/padded_packet.h"
+#include "opencodecs/avcodec/av_handles.h"
+#include "opencodecs/avcodec/padded_packet.h"
 #include "opencodecs/video/rv_stream_setup.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace opencodecs {
 

@@ -1,43 +1,43 @@
 // The video codec library's entry points. Each operation is exported under its RV20toYUV420
 // and its RV40toYUV420 name (the .def file gives the second names), so the one library serves
 // every RealVideo version under the file names the plug-in asks for.
-#include "opencodecs/common/codec_status.h"
-#include "opencodecs/common/host_handle.h"
+#include "codecapi/codec_status.h"
+#include "opencodecs/avcodec/host_handle.h"
 #include "opencodecs/video/rv_codec.h"
-#include "common/nothrow_storage.h"
+#include "common/make_owned.h"
 
 using opencodecs::RvCodec;
 
 extern "C" {
 
 int32_t RM_STDCALL RV20toYUV420Init(const VideoInitRecord* record, void** instance) {
-    if (record == nullptr || instance == nullptr) return opencodecs::kInvalidArgument;
+    if (record == nullptr || instance == nullptr) return kInvalidArgument;
     std::unique_ptr<RvCodec> codec = MakeOwned<RvCodec>(*record);
-    if (!codec) return opencodecs::kOutOfMemory;
-    if (!codec->Supported()) return opencodecs::kFail;
+    if (!codec) return kOutOfMemory;
+    if (!codec->Supported()) return kFail;
     *instance = opencodecs::GiveToHost(std::move(codec));
-    return opencodecs::kOk;
+    return kOk;
 }
 
 int32_t RM_STDCALL RV20toYUV420Free(void* instance) {
-    if (instance == nullptr) return opencodecs::kInvalidArgument;
+    if (instance == nullptr) return kInvalidArgument;
     opencodecs::TakeFromHost<RvCodec>(instance).reset();
-    return opencodecs::kOk;
+    return kOk;
 }
 
 int32_t RM_STDCALL RV20toYUV420CustomMessage(const void* message, void* instance) {
-    if (instance == nullptr) return opencodecs::kInvalidArgument;
+    if (instance == nullptr) return kInvalidArgument;
     return static_cast<RvCodec*>(instance)->CustomMessage(message);
 }
 
 int32_t RM_STDCALL RV20toYUV420HiveMessage(const void* message, void* instance) {
-    if (instance == nullptr) return opencodecs::kInvalidArgument;
+    if (instance == nullptr) return kInvalidArgument;
     return static_cast<RvCodec*>(instance)->HiveMessage(message);
 }
 
 int32_t RM_STDCALL RV20toYUV420Transform(const uint8_t* payload, uint8_t* picture, const TransformInput* input,
                                          TransformOutput* output, void* instance) {
-    if (instance == nullptr || input == nullptr || output == nullptr) return opencodecs::kInvalidArgument;
+    if (instance == nullptr || input == nullptr || output == nullptr) return kInvalidArgument;
     return static_cast<RvCodec*>(instance)->Transform(payload, picture, *input, *output);
 }
 

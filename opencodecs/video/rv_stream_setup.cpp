@@ -1,14 +1,9 @@
 #include "opencodecs/video/rv_stream_setup.h"
 
+#include "common/big_endian.h"
+
 namespace opencodecs {
 namespace {
-
-void PutBigEndian32(uint8_t* at, uint32_t value) {
-    at[0] = uint8_t(value >> 24);
-    at[1] = uint8_t(value >> 16);
-    at[2] = uint8_t(value >> 8);
-    at[3] = uint8_t(value);
-}
 
 constexpr uint32_t kLargestListedSize = 255 * 4;
 
@@ -31,8 +26,9 @@ RvStreamSetup::RvStreamSetup(const VideoInitRecord& record)
       extradata_{},
       extradataSize_(8),
       largestPixels_(uint64_t(record.codedWidth) * record.codedHeight) {
-    PutBigEndian32(extradata_, record.subFormat);
-    PutBigEndian32(extradata_ + 4, record.version);
+    BigEndianWriter fields(extradata_, sizeof(extradata_));
+    fields.U32(0, record.subFormat);
+    fields.U32(4, record.version);
 }
 
 bool RvStreamSetup::TakeSizeList(uint32_t pairCount, const uint32_t* sizes) {

@@ -10,7 +10,7 @@ extern "C" {
 #include <libavcodec/codec_id.h>
 }
 
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace opencodecs {
 

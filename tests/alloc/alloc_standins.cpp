@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "tests/support/platform_simulation.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace allocstandins {
 namespace {

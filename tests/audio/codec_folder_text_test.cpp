@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "codeclib/codec_library_search.h"
-#include "tools/win32/win32_handles.h"
-#include "codeclib/win32_text.h"
+#include "platform/win32_handles.h"
+#include "platform/win32_text.h"
 #include "plugin/entry_points.h"
 #include "common/fourcc.h"
 #include "tests/audio/audio_header_builder.h"

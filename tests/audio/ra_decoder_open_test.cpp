@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "codecapi/codec_status.h"
 #include "codeclib/codec_library_search.h"
 #include "codeclib/platform_handles.h"
 #include "tests/audio/audio_standin_fixture.h"
@@ -356,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"init fails", AudioFormat(fourcc::COOK), kCookHeader,
                     With(&audiostandin::Settings::initStatus, -1), kInitThenFreed},
         FailureCase{"flavor fails", AudioFormat(fourcc::COOK), kCookHeader,
-                    With(&audiostandin::Settings::setFlavorStatus, int32_t(0x80004005u)),
+                    With(&audiostandin::Settings::setFlavorStatus, kFail),
                     {op::kSetDLLAccessPath, op::kOpenCodec2, op::kOpenCodec, op::kInitDecoder, op::kSetFlavor,
                      op::kFreeDecoder, op::kCloseCodec}},
         FailureCase{"second open fails after storing", AudioFormat(fourcc::COOK), kCookHeader,

@@ -9,7 +9,7 @@
 
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 #include "tests/standins/loader/loader_gate.h"
 #include "tests/support/bounded_call.h"
 #include "tests/support/codec_test_env.h"

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/codec_status.h"
+#include "codecapi/audio_codec_api.h"
 #include "common/callconv.h"
 #include "tests/driver/driver_rng.h"
 
@@ -56,7 +57,7 @@ int32_t Open(void** handle) {
     if (handle == nullptr) Die("RAOpenCodec without a handle field");
     if (*handle != nullptr && static_cast<Instance*>(*handle)->magic == kMagic) return 0;
     Instance* instance = Make(Instance{kMagic, DriverRng(0x1234567u + ++instancesMade), false});
-    if (instance == nullptr) return int32_t(0x80004005u);
+    if (instance == nullptr) return kFail;
     *handle = instance;
     return 0;
 }
@@ -86,7 +87,7 @@ DRIVER_EXPORT int32_t RM_STDCALL RAInitDecoder(void* handle, const AudioInitReco
     instance->rng = DriverRng((record->sampleRate * 2654435761u) ^ (record->codedFrameSize * 40503u) ^
                               (record->subPacketSize << 7) ^ record->codecDataLength ^ (instancesMade << 20));
     instance->initialised = true;
-    return instance->rng.OneIn(25) ? int32_t(0x80004005u) : 0;
+    return instance->rng.OneIn(25) ? kFail : 0;
 }
 
 DRIVER_EXPORT int32_t RM_STDCALL RASetFlavor(void* handle, uint32_t) {
@@ -115,7 +116,7 @@ DRIVER_EXPORT int32_t RM_STDCALL RADecode(void* handle, const uint8_t* frame, in
     const int32_t capacity = *pcmLength;
     if (rng.OneIn(10)) {
         *pcmLength = 0;
-        return int32_t(0x80004005u);
+        return kFail;
     }
     const uint32_t pick = rng.Below(8);
     const int32_t produced = pick == 0 ? 0 : pick == 1 ? capacity : int32_t(rng.Below(uint32_t(capacity) < 8192 ? uint32_t(capacity) : 8192u) + 1);

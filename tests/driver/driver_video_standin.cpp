@@ -9,9 +9,10 @@
 #include <cstring>
 #include <new>
 
+#include "codecapi/codec_status.h"
 #include "common/callconv.h"
 #include "tests/driver/driver_rng.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void Announce(Instance* instance, uint32_t width, uint32_t height) {
     if (pixels > instance->maxPixels) instance->maxPixels = pixels;
 }
 
-int32_t Status(DriverRng& rng) { return rng.OneIn(12) ? int32_t(0x80004005u) : int32_t(rng.Below(2)); }
+int32_t Status(DriverRng& rng) { return rng.OneIn(12) ? kFail : int32_t(rng.Below(2)); }
 
 uint32_t Touch(const uint8_t* bytes, uint32_t count) {
     uint32_t sum = 0;
@@ -71,10 +72,10 @@ int32_t Init(const VideoInitRecord* record, void** handle) {
     Instance* instance = Make(Instance{kMagic, DriverRng((record->codedWidth * 2654435761u) ^ (record->codedHeight * 40503u) ^
                                                          record->subFormat ^ record->version ^ (++instancesMade << 20)),
                                        {}, 0, 0});
-    if (instance == nullptr) return int32_t(0x80004005u);
+    if (instance == nullptr) return kFail;
     Announce(instance, record->codedWidth, record->codedHeight);
     *handle = instance;
-    return instance->rng.OneIn(20) ? int32_t(0x80004005u) : 0;
+    return instance->rng.OneIn(20) ? kFail : 0;
 }
 
 int32_t CustomMessage(const void* message, void* handle) {

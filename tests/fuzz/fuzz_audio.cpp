@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "tests/support/platform_simulation.h"
 #include "plugin/entry_points.h"
-#include "common/codec_status.h"
+#include "codecapi/codec_status.h"
 #include "common/fourcc.h"
 #include "tests/audio/audio_header_builder.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -35,7 +35,7 @@ CodecState* codec = nullptr;
 
 int32_t Status(uint8_t selector) {
     switch (selector % 10) {
-        case 8: Tried("codec status negative"); return kEFail;
+        case 8: Tried("codec status negative"); return kFail;
         case 9: Tried("codec status negative"); return codec->input->I32() | int32_t(0x80000000u);
         default: return int32_t(selector & 1);
     }

@@ -12,10 +12,10 @@
 
 #include "tests/support/platform_simulation.h"
 #include "plugin/entry_points.h"
-#include "common/codec_status.h"
+#include "codecapi/codec_status.h"
 #include "common/fourcc.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int32_t Status(uint8_t selector) {
     switch (selector % 8) {
         case 0: case 1: case 2: case 3: return 0;
         case 4: return 1;
-        case 5: Tried("codec status negative"); return kEFail;
+        case 5: Tried("codec status negative"); return kFail;
         case 6: Tried("codec status negative"); return -1;
         default: return codec->input->I32();
     }

@@ -13,6 +13,7 @@
 #include "opencodecs/audio/word_swap.h"
 #include "common/fourcc.h"
 #include "tests/audio/audio_header_builder.h"
+#include "tests/support/guarded_bytes.h"
 
 namespace opencodecs {
 namespace {
@@ -180,6 +181,28 @@ TEST(RaStreamSetup, AacExtradataIsTheAudioSpecificConfig) {
     const std::vector<uint8_t> prefixOnly = {2};
     ASSERT_TRUE(RaSetupFor(fourcc::RAAC, Record(44100, 2, 0, 0, prefixOnly), 0, setup));
     EXPECT_EQ(setup.extradataSize, 0u);
+}
+
+// The interleaver's name is read only where the whole of it lies inside the configuration: a
+// header cut inside the name gives none, and nothing past the cut is read (guarded bytes).
+TEST(RaStreamSetup, TheInterleaverIsReadOnlyWhenItIsWhole) {
+    const struct {
+        uint16_t version;
+        size_t at;
+    } layouts[] = {{5, 62}, {4, 57}};
+    for (const auto& layout : layouts) {
+        AudioHeaderFields fields;
+        fields.version = layout.version;
+        fields.prefixBytes = 2;
+        std::vector<uint8_t> header = BuildAudioHeader(fields);
+        std::memcpy(&header[fields.prefixBytes + layout.at], "vbrf", 4);
+        for (size_t cut = 0; cut <= 4; ++cut) {
+            const size_t size = fields.prefixBytes + layout.at + cut;
+            const GuardedBytes guarded(header.data(), size);
+            EXPECT_EQ(InterleaverOf(guarded.data(), size), cut == 4 ? MakeFourcc('v', 'b', 'r', 'f') : 0u)
+                << "version " << layout.version << ", " << cut << " byte(s) of the name";
+        }
+    }
 }
 
 struct RoundCase {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/support/guarded_bytes.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace opencodectest {
 namespace {

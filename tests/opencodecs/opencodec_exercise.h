@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_codec_api.h"
-#include "video/video_codec_api.h"
+#include "codecapi/audio_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace opencodectest {
 

@@ -13,7 +13,7 @@
 #include "tests/opencodecs/opencodec_exercise.h"
 #include "tests/opencodecs/opencodec_fixtures.h"
 #include "tests/support/guarded_bytes.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace opencodectest {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codeclib/codec_library_search.h"
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 #include "plugin/decoder_info.h"
 #include "common/fourcc.h"
 #include "tests/support/bounded_call.h"

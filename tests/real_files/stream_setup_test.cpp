@@ -13,7 +13,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
 #include "opencodecs/audio/ra_stream_setup.h"
 #include "opencodecs/video/rv_stream_setup.h"
 #include "common/fourcc.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <utility>
 
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 
 namespace testenv {
 

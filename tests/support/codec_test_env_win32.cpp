@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/win32/win32_handles.h"
-#include "codeclib/win32_text.h"
+#include "platform/win32_handles.h"
+#include "platform/win32_text.h"
 #include "tests/support/codec_test_env.h"
-#include "tools/win32/classes_root_override.h"
+#include "platform/classes_root_override.h"
 
 namespace testenv {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 #include "tests/support/codec_test_env.h"
 #include "tests/tools/rm_test_files.h"
 #include "tools/rm/packet_reader.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "tests/support/codec_test_env.h"
 #include "tools/samples/sample_formats.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 namespace {
 

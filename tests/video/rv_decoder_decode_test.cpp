@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codecapi/codec_status.h"
 #include "tests/video/video_standin_fixture.h"
 #include "video/rv_decoder.h"
 
@@ -202,7 +203,7 @@ TEST_P(VideoNoPictureTest, PacketIsConsumedAndAWaitingPictureSurvives) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, VideoNoPictureTest,
     ::testing::Values(NoPictureCase{"FlagClear", 0, 0}, NoPictureCase{"OtherFlagsOnly", 0, 0xFFFFFFFE},
-                      NoPictureCase{"TransformFails", int32_t(0x80004005), 1},
+                      NoPictureCase{"TransformFails", kFail, 1},
                       NoPictureCase{"TransformFailsWithFlag", -1, 1}),
     [](const ::testing::TestParamInfo<NoPictureCase>& info) { return std::string(info.param.name); });
 
@@ -244,7 +245,7 @@ TEST_F(VideoDecodeTest, FlushReturnsTheCodecsStatus) {
     const StreamFormat format = VideoFormat(fourcc::RV40, 64, 48);
     const CodecConfig config = ConfigOf(header);
     ASSERT_EQ(decoder.Open(&format, &config), 1);
-    for (int32_t status : {0, 5, int32_t(0x80004005)}) {
+    for (int32_t status : {0, 5, kFail}) {
         settings.hiveMessageStatus = status;
         Configure();
         EXPECT_EQ(decoder.Flush(), status);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codecapi/codec_status.h"
 #include "codeclib/codec_library_search.h"
 #include "tests/support/guarded_bytes.h"
 #include "tests/video/video_standin_fixture.h"
@@ -436,12 +437,12 @@ TEST_P(VideoFailedSetUpTest, FreesWhatWasCreatedAndGivesTheLibraryBack) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, VideoFailedSetUpTest,
     ::testing::Values(
-        FailedSetUpCase{"InitFailsAfterStoringAnInstance", fourcc::RV30, int32_t(0x80004005), 1, 0,
+        FailedSetUpCase{"InitFailsAfterStoringAnInstance", fourcc::RV30, kFail, 1, 0,
                         {videostandin::kInit, videostandin::kFree}},
         FailedSetUpCase{"InitFailsWithoutAnInstance", fourcc::RV30, -1, 0, 0, {videostandin::kInit}},
         FailedSetUpCase{"CustomMessageFails", fourcc::RV30, 0, 1, -7,
                         {videostandin::kInit, videostandin::kCustomMessage, videostandin::kFree}},
-        FailedSetUpCase{"Rv40InitFailsAfterStoringAnInstance", fourcc::RV40, int32_t(0x80004005), 1, 0,
+        FailedSetUpCase{"Rv40InitFailsAfterStoringAnInstance", fourcc::RV40, kFail, 1, 0,
                         {videostandin::kInit, videostandin::kFree}},
         FailedSetUpCase{"Rv41InitFailsWithoutAnInstance", fourcc::RV41, -1, 0, 0, {videostandin::kInit}}),
     [](const ::testing::TestParamInfo<FailedSetUpCase>& info) { return std::string(info.param.name); });

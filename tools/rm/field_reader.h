@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/big_endian.h"
 #include "common/fourcc.h"
 #include "tools/rm/rm_error.h"
 
@@ -19,14 +20,8 @@ public:
     size_t Remaining() const { return size_ - offset_; }
 
     uint8_t U8() { return *Take(1); }
-    uint16_t U16() {
-        const uint8_t* p = Take(2);
-        return uint16_t((p[0] << 8) | p[1]);
-    }
-    uint32_t U32() {
-        const uint8_t* p = Take(4);
-        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-    }
+    uint16_t U16() { return LoadBigEndian16(Take(2)); }
+    uint32_t U32() { return LoadBigEndian32(Take(4)); }
     // Four raw bytes as a fourcc value.
     uint32_t Fourcc() {
         const uint8_t* p = Take(4);

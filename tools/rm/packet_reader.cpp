@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/big_endian.h"
 #include "tools/rm/rm_error.h"
 
 namespace rm {
@@ -15,11 +16,6 @@ constexpr size_t kMaxPacket = 0xFFFF;
 // A packet, and the header behind it that confirms a resynchronisation.
 constexpr size_t kLookahead = kMaxPacket + kHeaderV1;
 constexpr size_t kBufferBytes = 1u << 20;
-
-uint16_t Big16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t Big32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
 
 }  // namespace
 
@@ -99,12 +95,12 @@ PacketReader::Fault PacketReader::Check(uint64_t offset, Header& header) {
 PacketReader::Fault PacketReader::Parse(uint64_t offset, const uint8_t* p, size_t available, Header& header) const {
     const DataChunk& chunk = file_.DataChunks()[chunkIndex_];
     if (available < 2) return Fault::CutShort;
-    header.version = Big16(p);
+    header.version = LoadBigEndian16(p);
     if (header.version > 1) return Fault::Version;
     header.size = header.version == 0 ? kHeaderV0 : kHeaderV1;
     if (offset + header.size > chunk.end) return chunk.end == file_.Source().Size() ? Fault::CutShort : Fault::PastChunk;
-    header.length = Big16(p + 2);
-    header.stream = Big16(p + 4);
+    header.length = LoadBigEndian16(p + 2);
+    header.stream = LoadBigEndian16(p + 4);
     if (header.length < header.size) return Fault::TooShort;
     if (offset + header.length > chunk.end) {
         return offset + header.length > file_.Source().Size() ? Fault::PastFile : Fault::PastChunk;
@@ -153,8 +149,8 @@ bool PacketReader::Next(Packet& packet) {
             if (available < header.length) throw RmError(RmFault::Unreadable, "the file cannot be read at offset " + std::to_string(position_));
             packet.version = header.version;
             packet.streamNumber = header.stream;
-            packet.timeMs = Big32(p + 6);
-            packet.asmRule = header.version == 0 ? 0 : Big16(p + 10);
+            packet.timeMs = LoadBigEndian32(p + 6);
+            packet.asmRule = header.version == 0 ? 0 : LoadBigEndian16(p + 10);
             packet.flags = header.version == 0 ? p[11] : p[12];
             packet.keyframe = (packet.flags & kPacketKeyframe) != 0;
             packet.offset = position_;

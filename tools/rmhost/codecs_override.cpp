@@ -1,7 +1,7 @@
 #include "tools/rmhost/codecs_override.h"
 
 #include "codeclib/codec_library_search.h"
-#include "codeclib/win32_text.h"
+#include "platform/win32_text.h"
 #include "tools/rmhost/host_error.h"
 
 namespace rmhost {

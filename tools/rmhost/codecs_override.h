@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/win32/classes_root_override.h"
+#include "platform/classes_root_override.h"
 
 namespace rmhost {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/system_text.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 
 namespace rmhost {
 

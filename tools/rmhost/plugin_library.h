@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 #include "plugin/decoder_info.h"
 
 namespace rmhost {

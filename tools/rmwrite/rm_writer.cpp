@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/big_endian.h"
+
 namespace rmwrite {
 namespace {
 
 constexpr size_t kPacketHeader = 12;
 
 void PatchBig32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(value >> (24 - 8 * i));
+    StoreBigEndian32(out.data() + at, value);
 }
 
 // Starts a chunk; returns the offset of its size field, patched by EndChunk.
@@ -38,17 +40,6 @@ struct IndexEntry {
 };
 
 }  // namespace
-
-void PutBig16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(uint8_t(value >> 8));
-    out.push_back(uint8_t(value));
-}
-
-void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (24 - 8 * i)));
-}
-
-void PutBytes(std::vector<uint8_t>& out, const char* text, size_t count) { out.insert(out.end(), text, text + count); }
 
 std::vector<uint8_t> WriteRealMedia(const std::vector<StreamDescription>& streams, const std::vector<OutPacket>& packets,
                                     const Content& content) {

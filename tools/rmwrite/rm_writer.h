@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/rmwrite/field_writer.h"
+
 namespace rmwrite {
 
 struct StreamDescription {
@@ -31,10 +33,5 @@ struct Content {
 // a stream gets an index record.
 std::vector<uint8_t> WriteRealMedia(const std::vector<StreamDescription>& streams, const std::vector<OutPacket>& packets,
                                     const Content& content);
-
-// Big-endian helpers shared by the header builders.
-void PutBig16(std::vector<uint8_t>& out, uint16_t value);
-void PutBig32(std::vector<uint8_t>& out, uint32_t value);
-void PutBytes(std::vector<uint8_t>& out, const char* text, size_t count);
 
 }  // namespace rmwrite

@@ -7,16 +7,14 @@
 #include <cstring>
 #include <new>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
+#include "codecapi/codec_status.h"
 #include "common/callconv.h"
 #include "tools/samples/sample_formats.h"
 
 #define SAMPLE_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
-
-constexpr int32_t kFail = int32_t(0x80004005u);
-constexpr int32_t kInvalidArg = int32_t(0x80070057u);
 
 constexpr size_t kMaxInstances = 64;
 
@@ -61,7 +59,7 @@ void KeepFolder(SampleAudioCodec& codec, const char* folder) {
 }
 
 int32_t Open(void** instance, const char* folder) {
-    if (instance == nullptr) return kInvalidArg;
+    if (instance == nullptr) return kInvalidArgument;
     if (SampleAudioCodec* existing = Instance(*instance)) {
         KeepFolder(*existing, folder);
         return 0;
@@ -83,7 +81,7 @@ int32_t Open(void** instance, const char* folder) {
 
 }  // namespace
 
-SAMPLE_EXPORT int32_t RM_STDCALL RASetDLLAccessPath(const char* path) { return path != nullptr ? 0 : kInvalidArg; }
+SAMPLE_EXPORT int32_t RM_STDCALL RASetDLLAccessPath(const char* path) { return path != nullptr ? 0 : kInvalidArgument; }
 
 SAMPLE_EXPORT int32_t RM_STDCALL RAOpenCodec2(void** instance, const char* folder) { return Open(instance, folder); }
 
@@ -91,7 +89,7 @@ SAMPLE_EXPORT int32_t RM_STDCALL RAOpenCodec(void** instance) { return Open(inst
 
 SAMPLE_EXPORT int32_t RM_STDCALL RAInitDecoder(void* instance, const AudioInitRecord* record) {
     SampleAudioCodec* codec = Instance(instance);
-    if (codec == nullptr || record == nullptr) return kInvalidArg;
+    if (codec == nullptr || record == nullptr) return kInvalidArgument;
     if (record->bitsPerSample != 16 || record->channels == 0 || record->codedFrameSize <= 4) return kFail;
     if (record->codecDataLength < 4 || record->codecData == nullptr ||
         std::memcmp(record->codecData, samples::kAudioCodecDataMagic, 4) != 0) {
@@ -103,7 +101,7 @@ SAMPLE_EXPORT int32_t RM_STDCALL RAInitDecoder(void* instance, const AudioInitRe
     return 0;
 }
 
-SAMPLE_EXPORT int32_t RM_STDCALL RASetFlavor(void* instance, uint32_t) { return Instance(instance) ? 0 : kInvalidArg; }
+SAMPLE_EXPORT int32_t RM_STDCALL RASetFlavor(void* instance, uint32_t) { return Instance(instance) ? 0 : kInvalidArgument; }
 
 SAMPLE_EXPORT void* RM_STDCALL RAGetFlavorProperty(void* instance, uint32_t, uint32_t, uint16_t* length) {
     if (length != nullptr) *length = 0;
@@ -113,14 +111,14 @@ SAMPLE_EXPORT void* RM_STDCALL RAGetFlavorProperty(void* instance, uint32_t, uin
 
 SAMPLE_EXPORT int32_t RM_STDCALL RAFreeDecoder(void* instance) {
     SampleAudioCodec* codec = Instance(instance);
-    if (codec == nullptr) return kInvalidArg;
+    if (codec == nullptr) return kInvalidArgument;
     codec->initialised = false;
     return 0;
 }
 
 SAMPLE_EXPORT int32_t RM_STDCALL RACloseCodec(void* instance) {
     SampleAudioCodec* codec = Instance(instance);
-    if (codec == nullptr) return kInvalidArg;
+    if (codec == nullptr) return kInvalidArgument;
     {
         Locked locked;
         if (SampleAudioCodec** slot = SlotOf(codec)) *slot = nullptr;
@@ -133,7 +131,7 @@ SAMPLE_EXPORT int32_t RM_STDCALL RADecode(void* instance, const uint8_t* frame, 
                                           int32_t* pcmBytes, int32_t) {
     SampleAudioCodec* codec = Instance(instance);
     if (codec == nullptr || !codec->initialised || frame == nullptr || pcm == nullptr || pcmBytes == nullptr) {
-        return kInvalidArg;
+        return kInvalidArgument;
     }
     const int32_t capacity = *pcmBytes;
     *pcmBytes = 0;

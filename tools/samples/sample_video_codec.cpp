@@ -7,16 +7,15 @@
 #include <memory>
 #include <new>
 
+#include "codecapi/codec_status.h"
 #include "common/callconv.h"
 #include "tools/samples/sample_formats.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 #define SAMPLE_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
 
-constexpr int32_t kFail = int32_t(0x80004005u);
-constexpr int32_t kInvalidArg = int32_t(0x80070057u);
 constexpr uint32_t kInstanceTag = 0x53565244;  // "DRVS"
 
 struct SampleVideoCodec {
@@ -51,7 +50,7 @@ bool SegmentsValid(const TransformInput& input) {
 }  // namespace
 
 SAMPLE_EXPORT int32_t RM_STDCALL RV40toYUV420Init(const VideoInitRecord* record, void** instance) {
-    if (record == nullptr || instance == nullptr) return kInvalidArg;
+    if (record == nullptr || instance == nullptr) return kInvalidArgument;
     if (record->recordType != kVideoInitRecordType || record->outputType != kVideoInitOutputType) return kFail;
     auto* codec = new (std::nothrow) SampleVideoCodec;
     if (codec == nullptr) return kFail;
@@ -62,7 +61,7 @@ SAMPLE_EXPORT int32_t RM_STDCALL RV40toYUV420Init(const VideoInitRecord* record,
 
 SAMPLE_EXPORT int32_t RM_STDCALL RV40toYUV420Free(void* instance) {
     SampleVideoCodec* codec = Instance(instance);
-    if (codec == nullptr) return kInvalidArg;
+    if (codec == nullptr) return kInvalidArgument;
     codec->tag = 0;
     delete codec;
     return 0;
@@ -70,10 +69,10 @@ SAMPLE_EXPORT int32_t RM_STDCALL RV40toYUV420Free(void* instance) {
 
 SAMPLE_EXPORT int32_t RM_STDCALL RV40toYUV420CustomMessage(const void* message, void* instance) {
     SampleVideoCodec* codec = Instance(instance);
-    if (codec == nullptr || message == nullptr) return kInvalidArg;
+    if (codec == nullptr || message == nullptr) return kInvalidArgument;
     const auto* sizes = static_cast<const SizeListMessage*>(message);
     if (sizes->messageId != kSizeListMessageId) return kFail;
-    if (sizes->pairCount == 0 || sizes->pairCount > kMaxSizeListPairs || sizes->sizes == nullptr) return kInvalidArg;
+    if (sizes->pairCount == 0 || sizes->pairCount > kMaxSizeListPairs || sizes->sizes == nullptr) return kInvalidArgument;
     for (uint32_t i = 0; i < sizes->pairCount; ++i) {
         const uint64_t pixels = uint64_t(sizes->sizes[2 * i]) * sizes->sizes[2 * i + 1];
         if (pixels > codec->maxPixels && pixels < (1u << 26)) codec->maxPixels = uint32_t(pixels);
@@ -82,7 +81,7 @@ SAMPLE_EXPORT int32_t RM_STDCALL RV40toYUV420CustomMessage(const void* message, 
 }
 
 SAMPLE_EXPORT int32_t RM_STDCALL RV40toYUV420HiveMessage(const void* message, void* instance) {
-    if (Instance(instance) == nullptr || message == nullptr) return kInvalidArg;
+    if (Instance(instance) == nullptr || message == nullptr) return kInvalidArgument;
     // The flush message asks to forget held pictures; an intra codec holds none.
     return static_cast<const FlushMessage*>(message)->messageId == kFlushMessageId ? 0 : kFail;
 }
@@ -91,7 +90,7 @@ SAMPLE_EXPORT int32_t RM_STDCALL RV40toYUV420Transform(const uint8_t* payload, u
                                                         const TransformInput* input, TransformOutput* output,
                                                         void* instance) {
     SampleVideoCodec* codec = Instance(instance);
-    if (codec == nullptr || input == nullptr || output == nullptr || picture == nullptr) return kInvalidArg;
+    if (codec == nullptr || input == nullptr || output == nullptr || picture == nullptr) return kInvalidArgument;
     if (!SegmentsValid(*input)) return kFail;
     const uint32_t length = input->payloadLength;
     if (payload == nullptr || length < samples::kPictureHeaderSize ||

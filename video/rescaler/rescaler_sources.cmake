@@ -1,5 +1,5 @@
-# The picture rescaler's sources, relative to video/rescaler/, for rmvb_core and for the native
-# benchmark build (bench/native), which compiles them with the host compiler.
+# The picture rescaler's sources, relative to video/rescaler/, for the rescaler's library and for
+# the native benchmark build (bench/native), which compiles them with the host compiler.
 set(RMVB_RESCALER_SOURCES
   in_place_order.cpp
   picture_rescaler.cpp

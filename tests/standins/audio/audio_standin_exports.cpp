@@ -5,7 +5,7 @@
 // decoder's own prototypes, so a call through its typed pointers is well-formed.
 #include <cstdint>
 
-#include "audio/audio_codec_api.h"
+#include "codecapi/audio_codec_api.h"
 #include "common/callconv.h"
 #include "tests/standins/audio/audio_standin_core.h"
 

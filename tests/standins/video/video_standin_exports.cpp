@@ -7,7 +7,7 @@
 
 #include "common/callconv.h"
 #include "tests/standins/video/video_standin_core.h"
-#include "video/video_codec_api.h"
+#include "codecapi/video_codec_api.h"
 
 #ifndef STANDIN_RV20_OPS
 #define STANDIN_RV20_OPS 0

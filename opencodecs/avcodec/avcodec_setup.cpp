@@ -1,8 +1,8 @@
-#include "opencodecs/common/avcodec_setup.h"
+#include "opencodecs/avcodec/avcodec_setup.h"
 
 #include <cstring>
 
-#include "opencodecs/common/exclusive_lock.h"
+#include "opencodecs/avcodec/exclusive_lock.h"
 
 namespace opencodecs {
 namespace {

@@ -1,4 +1,4 @@
-#include "opencodecs/common/padded_packet.h"
+#include "opencodecs/avcodec/padded_packet.h"
 
 #include <cstring>
 

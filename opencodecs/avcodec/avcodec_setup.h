@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "opencodecs/common/av_handles.h"
+#include "opencodecs/avcodec/av_handles.h"
 
 namespace opencodecs {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tools/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 
 class ClassesRootOverride {
 public:

@@ -1,4 +1,4 @@
-#include "tools/win32/classes_root_override.h"
+#include "platform/classes_root_override.h"
 
 ClassesRootOverride::ClassesRootOverride(const std::wstring& privatePath, bool volatileKey)
     : privatePath_(privatePath), volatile_(volatileKey) {

@@ -1,4 +1,4 @@
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
 
 #include <cstring>
 #include <limits>

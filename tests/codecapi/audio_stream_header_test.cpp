@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "audio/audio_stream_header.h"
+#include "codecapi/audio_stream_header.h"
 #include "tests/audio/audio_header_builder.h"
 #include "tests/support/guarded_bytes.h"
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "codeclib/unique_handle.h"
+#include "common/unique_handle.h"
 
 namespace win32 {
 

@@ -3,8 +3,8 @@
 
 #include "codeclib/load_plan.h"
 #include "codeclib/platform.h"
-#include "codeclib/unique_handle.h"
-#include "codeclib/win32_text.h"
+#include "common/unique_handle.h"
+#include "platform/win32_text.h"
 static_assert(sizeof(SRWLOCK) == sizeof(platform::LockWord), "a lock word holds an SRWLOCK");
 
 namespace platform {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 constexpr int32_t kAacMinimumCapacity = 10240;
 
 // The capacity needed for a packet of `size` bytes: currentCapacity when the packet fits
@@ -14,3 +16,5 @@ constexpr int64_t AacBufferCapacityFor(int32_t size, int32_t currentCapacity) {
     const int64_t doubled = 2 * int64_t(size);
     return doubled > kAacMinimumCapacity ? doubled : kAacMinimumCapacity;
 }
+
+}  // namespace rmvb

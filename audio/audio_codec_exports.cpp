@@ -1,5 +1,7 @@
 #include "audio/audio_codec_exports.h"
 
+namespace rmvb {
+
 // RAGetFlavorProperty is required although nothing calls it; one of the two open operations
 // is enough.
 const CodecExport kAudioCodecExports[kAudioExportCount] = {
@@ -24,3 +26,5 @@ const EntryPointBinding<AudioEntryPoints> kAudioEntryPoints[kAudioEntryPointCoun
     BindRow<&AudioEntryPoints::RASetFlavor>(kRASetFlavor),
     BindRow<&AudioEntryPoints::RASetDLLAccessPath>(kRASetDLLAccessPath),
 };
+
+}  // namespace rmvb

@@ -7,6 +7,8 @@
 #include "codecapi/audio_codec_api.h"
 #include "codeclib/codec_exports.h"
 
+namespace rmvb {
+
 enum AudioExport : size_t {
     kRACloseCodec,
     kRADecode,
@@ -39,3 +41,5 @@ constexpr size_t kAudioEntryPointCount = kAudioExportCount - 1;
 static_assert(sizeof(AudioEntryPoints) == kAudioEntryPointCount * sizeof(RADecodeFn),
               "one entry point field per operation the decoder calls");
 extern const EntryPointBinding<AudioEntryPoints> kAudioEntryPoints[kAudioEntryPointCount];
+
+}  // namespace rmvb

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace rmvb {
+
 void CodecFolderFromModuleName(const char* name, uint32_t length, char (&folder)[kCodecFolderCapacity]) {
     folder[0] = 0;
     if (name == nullptr || length == 0 || length >= kCodecFolderCapacity) return;
@@ -27,3 +29,5 @@ void AccessPathFor(const char* folder, char (&accessPath)[kAccessPathCapacity]) 
     std::memcpy(accessPath + kAccessPathPrefixLength, folder, length);
     accessPath[kAccessPathPrefixLength + length] = 0;
 }
+
+}  // namespace rmvb

@@ -10,6 +10,8 @@
 
 #include "codeclib/platform.h"
 
+namespace rmvb {
+
 // Module file names of up to 259 characters, and the terminator.
 constexpr uint32_t kCodecFolderCapacity = 260;
 constexpr char kAccessPathPrefix[] = "DT_Codecs=";
@@ -26,3 +28,5 @@ void CodecFolderOf(platform::Module module, char (&folder)[kCodecFolderCapacity]
 
 // "DT_Codecs=" followed by the folder text.
 void AccessPathFor(const char* folder, char (&accessPath)[kAccessPathCapacity]);
+
+}  // namespace rmvb

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 constexpr int32_t kDefaultBitsPerSample = 16;  // what a format of 0 bits per sample means
 constexpr int32_t kMaxAudioChannels = 8;
 constexpr int32_t kMaxAudioSampleRate = 384000;
@@ -16,3 +18,5 @@ constexpr bool IsCodecPcmFormat(int32_t sampleRate, int32_t bitsPerSample, int32
     return width && channels >= 1 && channels <= kMaxAudioChannels && sampleRate >= 1 &&
            sampleRate <= kMaxAudioSampleRate;
 }
+
+}  // namespace rmvb

@@ -1,5 +1,7 @@
 #include "audio/audio_library_names.h"
 
+namespace rmvb {
+
 namespace {
 
 void AppendText(char16_t* out, unsigned& length, const char16_t* text) {
@@ -33,3 +35,5 @@ AudioLibraryNames AudioLibraryNamesFor(uint32_t fourcc) {
     AppendText(names.legacy, legacyLength, u"3260.dll");
     return names;
 }
+
+}  // namespace rmvb

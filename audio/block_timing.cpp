@@ -1,5 +1,7 @@
 #include "audio/block_timing.h"
 
+namespace rmvb {
+
 namespace {
 
 // Two's-complement addition without signed overflow.
@@ -26,3 +28,5 @@ int64_t StampBlock(int64_t& runningTime, int64_t& expectedTime, int32_t duration
     expectedTime = WrappingAdd(t, duration);
     return t;
 }
+
+}  // namespace rmvb

@@ -17,6 +17,8 @@
 #include "codeclib/platform.h"
 #include "common/fourcc.h"
 
+namespace rmvb {
+
 namespace {
 
 constexpr uint8_t kAacConfigPrefix = 2;
@@ -286,3 +288,5 @@ int32_t RADecoder::Flush() {
     endPosition = nullptr;
     return 0;
 }
+
+}  // namespace rmvb

@@ -14,6 +14,8 @@
 #include "common/base_decoder.h"
 #include "common/nothrow_storage.h"
 
+namespace rmvb {
+
 class RADecoder final : public RMVBBaseDecoder, private AudioEntryPoints {
 public:
 
@@ -67,3 +69,5 @@ private:
     const uint8_t* endPosition = nullptr;
     AudioBlock block{};
 };
+
+}  // namespace rmvb

@@ -2,6 +2,8 @@
 
 #include "audio/sipr_nibbles.h"
 
+namespace rmvb {
+
 namespace {
 
 void StoreUnit(uint8_t* data, size_t m, uint8_t value) {
@@ -30,3 +32,5 @@ void ReorderSiprNibblesByUnit(uint8_t* data, int32_t superBlockSize) {
         }
     }
 }
+
+}  // namespace rmvb

@@ -23,6 +23,8 @@
 #include "tests/support/standin_host.h"
 #include "tests/video/video_header_builder.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct Figures {

@@ -5,6 +5,8 @@
 #include "codeclib/codec_library.h"
 #include "common/make_owned.h"
 
+namespace rmvb {
+
 namespace {
 
 // Both live from the loading of the library to its unloading and need no code to start: the
@@ -124,3 +126,5 @@ void ReleaseCodecLibrary(platform::Module module) {
     }
     if (last != nullptr) platform::UnloadModule(last);
 }
+
+}  // namespace rmvb

@@ -9,6 +9,8 @@
 #include "codeclib/codec_path.h"
 #include "codeclib/platform.h"
 
+namespace rmvb {
+
 struct CodecLibraryEntry {
     CodecPath path;  // the candidate text that loaded: folder and name, or a bare name
     platform::Module module = nullptr;
@@ -110,3 +112,5 @@ platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, platform::LockWord&
 
 // The process cache's lock, for the search's KeepLoadedLibrary.
 platform::LockWord& CodecLibraryCacheLock();
+
+}  // namespace rmvb

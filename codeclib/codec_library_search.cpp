@@ -5,6 +5,8 @@
 #include "common/enum_text.h"
 #include "codeclib/platform_handles.h"
 
+namespace rmvb {
+
 const char16_t kRealNetworksCodecsKey[] = u"Software\\RealNetworks\\Preferences\\DT_Codecs";
 const char16_t kHelixCodecsKey[] = u"Helix\\HelixSDK\\10.0\\Preferences\\DT_Codecs";
 const char16_t kCommonCodecsFolder[] = u"Program Files\\Common Files\\Real\\Codecs\\";
@@ -168,3 +170,5 @@ platform::Module LoadCodecLibrary(const char16_t* preferredName, const char16_t*
     }
     return nullptr;
 }
+
+}  // namespace rmvb

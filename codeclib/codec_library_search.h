@@ -8,6 +8,8 @@
 #include "codeclib/codec_path.h"
 #include "codeclib/platform.h"
 
+namespace rmvb {
+
 constexpr uint32_t kSearchBufferUnits = 520;
 
 extern const char16_t kRealNetworksCodecsKey[];  // Software\RealNetworks\Preferences\DT_Codecs
@@ -96,3 +98,5 @@ CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* pr
 // Loads one candidate the way the search does: full paths with their own folder for their
 // imports, bare names from the application and system folders only.
 platform::Module LoadCandidate(const CodecCandidate& candidate);
+
+}  // namespace rmvb

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace rmvb {
+
 class CodecPath {
 public:
     static constexpr uint32_t kCapacity = 600;  // units, the terminator included
@@ -41,3 +43,5 @@ private:
 inline std::u16string_view TextOf(const char16_t* text) {
     return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
+
+}  // namespace rmvb

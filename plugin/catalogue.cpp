@@ -3,6 +3,8 @@
 #include "plugin/entry_points.h"
 #include "common/fourcc.h"
 
+namespace rmvb {
+
 namespace {
 
 #define RM_ROW(text, code, kindValue)                                                            \
@@ -41,3 +43,5 @@ const DecoderInfo* FindCatalogueRow(uint32_t code) {
     }
     return nullptr;
 }
+
+}  // namespace rmvb

@@ -5,6 +5,8 @@
 
 #include "plugin/decoder_info.h"
 
+namespace rmvb {
+
 const DecoderInfo* DecoderCatalogue();
 
 // The first row that carries this fourcc, or null; the search stops at the first zero fourcc.
@@ -12,3 +14,5 @@ const DecoderInfo* FindCatalogueRow(uint32_t fourcc);
 
 // True when a catalogue row carries this fourcc.
 inline bool IsCataloguedFourcc(uint32_t fourcc) { return FindCatalogueRow(fourcc) != nullptr; }
+
+}  // namespace rmvb

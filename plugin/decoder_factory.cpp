@@ -7,8 +7,12 @@
 #include "common/make_owned.h"
 #include "video/rv_decoder.h"
 
+namespace rmvb {
+
 std::unique_ptr<RMVBBaseDecoder> CreateStreamDecoder(int32_t kind) {
     if (kind == kKindVideo) return MakeOwned<RVDecoder>();
     if (kind == kKindAudio) return MakeOwned<RADecoder>();
     return nullptr;
 }
+
+}  // namespace rmvb

@@ -7,7 +7,11 @@
 
 #include "common/base_decoder.h"
 
+namespace rmvb {
+
 // Makes the decoder for a media kind, or null for a kind no decoder serves (or no memory).
 using DecoderFactory = std::unique_ptr<RMVBBaseDecoder> (*)(int32_t kind);
 
 std::unique_ptr<RMVBBaseDecoder> CreateStreamDecoder(int32_t kind);
+
+}  // namespace rmvb

@@ -4,6 +4,8 @@
 
 #include "plugin/stream_handle.h"
 
+namespace rmvb {
+
 void RM_STDCALL ReservedEntry1(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void RM_STDCALL ReservedEntry2(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 
@@ -37,3 +39,5 @@ void RM_STDCALL ReleaseDecoder(RMVBDecoder* handle) {
     // decoder and gives back its codec library use.
     delete handle;
 }
+
+}  // namespace rmvb

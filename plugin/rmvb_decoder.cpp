@@ -3,6 +3,8 @@
 
 #include "plugin/catalogue.h"
 
+namespace rmvb {
+
 RMVBDecoder::~RMVBDecoder() { EndInner(); }
 
 void RMVBDecoder::EndInner() {
@@ -21,3 +23,5 @@ int32_t RMVBDecoder::OpenStream(const StreamFormat* format, const CodecConfig* c
     if (!inner_) return 0;
     return inner_->Open(format, config);
 }
+
+}  // namespace rmvb

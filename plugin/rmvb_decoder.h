@@ -10,6 +10,8 @@
 #include "common/host_records.h"
 #include "plugin/decoder_factory.h"
 
+namespace rmvb {
+
 class RMVBDecoder final {
 public:
     explicit RMVBDecoder(DecoderFactory factory = CreateStreamDecoder) : factory_(factory) {}
@@ -34,3 +36,5 @@ private:
     int32_t kind_ = 0;
     DecoderFactory factory_;
 };
+
+}  // namespace rmvb

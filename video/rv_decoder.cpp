@@ -13,6 +13,8 @@
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"
 
+namespace rmvb {
+
 namespace {
 
 constexpr int64_t kUnitsPerMillisecond = 10000;
@@ -188,3 +190,5 @@ int32_t RVDecoder::Flush() {
     pictureReady = false;
     return status;
 }
+
+}  // namespace rmvb

@@ -12,6 +12,8 @@
 #include "codecapi/video_codec_api.h"
 #include "video/video_codec_exports.h"
 
+namespace rmvb {
+
 class RVDecoder final : public RMVBBaseDecoder, private VideoEntryPoints {
 public:
     RVDecoder() = default;
@@ -47,3 +49,5 @@ private:
     bool pictureReady = false;
     VideoPicture picture{};
 };
+
+}  // namespace rmvb

@@ -1,5 +1,7 @@
 #include "video/video_codec_exports.h"
 
+namespace rmvb {
+
 // All five are required: a library without HiveMessage is refused, although only Flush calls it.
 const CodecExport kVideoCodecExports[kVideoExportCount] = {
     {"CustomMessage", "RV20toYUV420CustomMessage", "RV40toYUV420CustomMessage", ExportNeed::Required},
@@ -16,3 +18,5 @@ const EntryPointBinding<VideoEntryPoints> kVideoEntryPoints[kVideoExportCount] =
     BindRow<&VideoEntryPoints::Init>(kVideoInit),
     BindRow<&VideoEntryPoints::Transform>(kVideoTransform),
 };
+
+}  // namespace rmvb

@@ -21,6 +21,8 @@
 #include "audio/sipr_reference.h"
 #include "audio/subpacket_deinterleave.h"
 
+using namespace rmvb;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

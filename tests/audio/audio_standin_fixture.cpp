@@ -5,6 +5,8 @@
 #include "codeclib/codec_library_search.h"
 #include "common/callconv.h"
 
+using namespace rmvb;
+
 std::vector<uint8_t> GeometryHeader(uint16_t subPacketCount, int32_t codedFrameSize, uint16_t subPacketSize,
                                     uint16_t flavor) {
     AudioHeaderFields fields;

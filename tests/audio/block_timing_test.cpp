@@ -5,6 +5,8 @@
 
 #include "audio/block_timing.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct DurationCase {

@@ -11,6 +11,8 @@
 #include "tests/audio/audio_standin_fixture.h"
 #include "tests/support/allocation_hook.h"
 
+using namespace rmvb;
+
 using audiostandin::Call;
 namespace op = audiostandin;
 

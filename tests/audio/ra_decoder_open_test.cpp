@@ -13,6 +13,8 @@
 #include "tests/audio/audio_standin_fixture.h"
 #include "tests/support/guarded_bytes.h"
 
+using namespace rmvb;
+
 using audiostandin::Call;
 namespace op = audiostandin;
 

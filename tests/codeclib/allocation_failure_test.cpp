@@ -14,6 +14,8 @@
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
+using namespace rmvb;
+
 namespace {
 
 TEST(EntryAllocation, FailureUndoesTheLoadAndGivesNone) {

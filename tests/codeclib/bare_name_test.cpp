@@ -11,6 +11,8 @@
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
+using namespace rmvb;
+
 namespace {
 
 class BareName : public testing::Test {

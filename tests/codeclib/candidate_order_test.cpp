@@ -19,6 +19,8 @@
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
+using namespace rmvb;
+
 namespace {
 
 // Where a copy lies: the two scratch folders, the common codecs folder, the test's own folder.

@@ -15,6 +15,8 @@
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
+using namespace rmvb;
+
 namespace {
 
 CodecLibraryEntries Entries() { return TheCodecLibraryCache().Entries(); }

@@ -12,6 +12,8 @@
 #include "plugin/stream_handle.h"
 #include "video/rv_decoder.h"
 
+using namespace rmvb;
+
 namespace {
 
 std::vector<std::string> gCalls;

@@ -3,6 +3,8 @@
 
 #include "codeclib/platform.h"
 
+using namespace rmvb;
+
 namespace testenv {
 
 const CodecLibraryEntry& FirstEntry(const CodecLibraryEntries& entries) { return *entries.begin(); }

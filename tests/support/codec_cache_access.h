@@ -8,9 +8,9 @@
 namespace testenv {
 
 // The oldest entry; entries must not be empty.
-const CodecLibraryEntry& FirstEntry(const CodecLibraryEntries& entries);
+const rmvb::CodecLibraryEntry& FirstEntry(const rmvb::CodecLibraryEntries& entries);
 // The newest entry; entries must not be empty.
-const CodecLibraryEntry& LastEntry(const CodecLibraryEntries& entries);
+const rmvb::CodecLibraryEntry& LastEntry(const rmvb::CodecLibraryEntries& entries);
 
 // Forgets every entry of the process cache without freeing any library, under the cache's lock.
 void ClearCodecLibraryCache();

@@ -15,6 +15,8 @@
 #include "tools/rmhost/probe.h"
 #include "tools/rmhost/text.h"
 
+using namespace rmvb;
+
 namespace {
 
 using rmhost::ProbeFourcc;

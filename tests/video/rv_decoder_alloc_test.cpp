@@ -8,6 +8,8 @@
 #include "tests/support/allocation_hook.h"
 #include "tests/video/video_standin_fixture.h"
 
+using namespace rmvb;
+
 namespace {
 
 TEST(AllocationCounterTest, CountsTheProgramsAllocations) {

@@ -13,6 +13,8 @@
 #include "tests/video/video_standin_fixture.h"
 #include "video/rv_decoder.h"
 
+using namespace rmvb;
+
 using videostandin::Call;
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include "tests/video/video_standin_fixture.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct ProcessMemory {

@@ -7,6 +7,8 @@
 #include "tests/video/video_standin_fixture.h"
 #include "video/rescaler/rescale_reference.h"
 
+using namespace rmvb;
+
 namespace {
 
 // Y, U and V of a w x h picture in the 4:2:0 layout (U at w*h, V at w*h + w*h/4), packed.

@@ -5,6 +5,8 @@
 #include "codeclib/codec_library_search.h"
 #include "common/callconv.h"
 
+using namespace rmvb;
+
 std::vector<uint8_t> MakePacket(uint8_t k, size_t size) {
     std::vector<uint8_t> packet(size);
     for (size_t i = 0; i < size; ++i) packet[i] = uint8_t(i * 7 + 1);

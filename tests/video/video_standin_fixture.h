@@ -41,8 +41,8 @@ protected:
     // A handle for a width x height RV40 stream with an RV40 header of the same coded size.
     Handle CreateStream(int32_t width, int32_t height, double frameRate = 25.0);
 
-    int32_t Feed(RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time = 0, uint32_t flags = 0);
-    const VideoPicture* Output(RMVBDecoder* handle);
+    int32_t Feed(rmvb::RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time = 0, uint32_t flags = 0);
+    const VideoPicture* Output(rmvb::RMVBDecoder* handle);
 
     std::vector<videostandin::Call> Calls(videostandin::Operation operation) const;
     std::vector<videostandin::Call> AllCalls() const;

@@ -4,6 +4,8 @@
 #include "platform/win32_text.h"
 #include "tools/rmhost/host_error.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 
 CodecsFolderOverride::CodecsFolderOverride(const std::filesystem::path& folder) {

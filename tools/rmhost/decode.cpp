@@ -21,6 +21,8 @@
 #include "tools/rmhost/stream_session.h"
 #include "video/frame_rate.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 namespace {
 

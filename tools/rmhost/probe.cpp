@@ -14,6 +14,8 @@
 #include "video/video_codec_exports.h"
 #include "video/video_library_names.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 namespace {
 

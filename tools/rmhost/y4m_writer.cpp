@@ -5,6 +5,8 @@
 
 #include "video/frame_rate.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 namespace {
 

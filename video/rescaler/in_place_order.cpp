@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace rmvb {
+
 namespace {
 
 // A range of bytes of the frame.
@@ -82,3 +84,5 @@ InPlaceOrder FindInPlaceOrder(const PreparedPlanes& prepared) {
     }
     return order;
 }
+
+}  // namespace rmvb

@@ -6,6 +6,8 @@
 #include "video/rescaler/plane_order.h"
 #include "video/rescaler/plane_work.h"
 
+namespace rmvb {
+
 struct InPlaceOrder {
     bool possible;          // false: no order works, the picture is made through spare
     bool backward;          // planes from the last one made up to luma, each in backward runs
@@ -15,3 +17,5 @@ struct InPlaceOrder {
 // Forward where it is safe (luma first, rows top down), else backward with each plane's lowest
 // safe runsFrom, else not possible. Reads the prepared planes' offsets, sizes and row positions.
 InPlaceOrder FindInPlaceOrder(const PreparedPlanes& prepared);
+
+}  // namespace rmvb

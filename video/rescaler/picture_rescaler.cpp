@@ -6,6 +6,8 @@
 #include "video/rescaler/rescale_kernels.h"
 #include "video/rescaler/rescale_plan.h"
 
+namespace rmvb {
+
 namespace {
 
 // The rows a prepared pair streams through, in the room Prepare made for them.
@@ -95,3 +97,5 @@ void PictureRescaler::MakePlanesInPlace(const PreparedPlanes& prepared, const In
     }
     if (destinationBytes > at) std::memcpy(frame + at, spare + at, destinationBytes - at);
 }
+
+}  // namespace rmvb

@@ -13,6 +13,8 @@
 #include "video/rescaler/in_place_order.h"
 #include "video/rescaler/plane_work.h"
 
+namespace rmvb {
+
 class PictureRescaler {
 public:
     // Makes room for rescaling sourceWidth x sourceHeight pictures to destinationWidth x
@@ -70,3 +72,5 @@ private:
     ByteBuffer rows_;
     PlaneTables tables_;  // the row tables and vertical positions of the last luma and chroma pairs
 };
+
+}  // namespace rmvb

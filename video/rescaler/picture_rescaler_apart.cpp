@@ -3,6 +3,8 @@
 // decoder's pictures take RescaleInPlace.
 #include "video/rescaler/picture_rescaler.h"
 
+namespace rmvb {
+
 bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight,
                                      uint8_t* destination, uint32_t destinationWidth, uint32_t destinationHeight) {
     PreparedPlanes prepared;
@@ -10,3 +12,5 @@ bool PictureRescaler::RescalePicture(const uint8_t* source, uint32_t sourceWidth
     MakePlanes(prepared, source, destination);
     return true;
 }
+
+}  // namespace rmvb

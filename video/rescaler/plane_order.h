@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 // Backward, a plane is made in runs of kRunRows rows from its bottom up to row runsFrom, each
 // run top to bottom, then the rows above runsFrom one by one, bottom to top. Runs keep the
 // caches' prefetching, which single rows taken bottom to top defeat on large pictures.
@@ -36,3 +38,5 @@ void ForEachRun(uint32_t height, const PlaneOrder& order, Visit&& visit) {
     }
     for (; end > 0; --end) visit(end - 1, end);
 }
+
+}  // namespace rmvb

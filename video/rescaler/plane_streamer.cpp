@@ -4,6 +4,8 @@
 #include <cstring>
 
 
+namespace rmvb {
+
 namespace {
 
 constexpr uint32_t kNoRow = UINT32_MAX;
@@ -286,3 +288,5 @@ void StreamPlane(const RescaleKernels& kernels, const StreamRows& rows, const Pl
     PlaneStreamer streamer(kernels, rows, order);
     streamer.Run(w);
 }
+
+}  // namespace rmvb

@@ -10,6 +10,8 @@
 #include "video/rescaler/plane_work.h"
 #include "video/rescaler/rescale_kernels.h"
 
+namespace rmvb {
+
 // The rows a plane streams through: two slots of slotWidth bytes (resampled rows of the
 // rows-first route, and a row staged in place), and the widest blended row of the columns-first
 // route.
@@ -22,3 +24,5 @@ struct StreamRows {
 // Makes every destination row of w (its source and destination set) in the given order: apart,
 // or in place in an order that FindInPlaceOrder found for the plane.
 void StreamPlane(const RescaleKernels& kernels, const StreamRows& rows, const PlaneWork& w, const PlaneOrder& order);
+
+}  // namespace rmvb

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace rmvb {
+
 namespace {
 
 // Plane k of the plan, its tables prepared; false when a table could not get its memory.
@@ -63,3 +65,5 @@ bool PreparePlanes(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destina
     }
     return true;
 }
+
+}  // namespace rmvb

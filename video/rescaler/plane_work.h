@@ -11,6 +11,8 @@
 #include "video/rescaler/rescale_plan.h"
 #include "video/rescaler/rescale_table.h"
 
+namespace rmvb {
+
 // How the rows of one plane are made. With one dimension unchanged the order of the passes
 // makes no difference, so only a plane whose width and height both change in a rows-first
 // picture takes the rows-first route.
@@ -81,3 +83,5 @@ struct PreparedPlanes {
 // beyond the layout's limits (see DescribePicture) or a table could not get its memory.
 bool PreparePlanes(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight,
                    PlaneTables& tables, PreparedPlanes* prepared);
+
+}  // namespace rmvb

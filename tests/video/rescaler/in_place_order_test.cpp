@@ -6,6 +6,8 @@
 
 #include "video/rescaler/in_place_order.h"
 
+using namespace rmvb;
+
 namespace {
 
 enum class Made { Forward, Backward, ThroughSpare, Unprepared };

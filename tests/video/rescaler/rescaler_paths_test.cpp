@@ -13,6 +13,8 @@
 #include "video/rescaler/rescale_plan.h"
 #include "video/rescaler/rescale_reference.h"
 
+using namespace rmvb;
+
 namespace {
 
 class RescalerPaths : public ::testing::TestWithParam<RescalePath> {

@@ -11,6 +11,8 @@
 #define RMVB_CPUID_GCC 1
 #endif
 
+namespace rmvb {
+
 namespace {
 
 struct CpuidResult {
@@ -61,3 +63,5 @@ CpuFeatures DetectCpuFeatures() {
 #endif
     return features;
 }
+
+}  // namespace rmvb

@@ -1,6 +1,8 @@
 // What the processor and the operating system let the SIMD kernels use.
 #pragma once
 
+namespace rmvb {
+
 struct CpuFeatures {
     bool sse2;
     bool ssse3;
@@ -8,3 +10,5 @@ struct CpuFeatures {
 };
 
 CpuFeatures DetectCpuFeatures();
+
+}  // namespace rmvb

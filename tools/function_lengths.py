@@ -17,7 +17,6 @@ import re
 import sys
 
 SOURCE_ENDINGS = (".cpp", ".cc", ".h", ".hpp", ".c")
-CONTROL = re.compile(r"\b(if|for|while|switch|catch|do|else|try)\s*$")
 NAME = re.compile(r"((?:[A-Za-z_][A-Za-z0-9_:]*::)?operator\s*(?:\(\)|[^\s(]+)|[A-Za-z_][A-Za-z0-9_:~]*)\s*\($")
 INIT = "<initialiser>"  # a brace initialiser in a constructor's initialiser list
 
@@ -69,7 +68,7 @@ def strip(text):
 def function_name(head):
     """The function's name when head (the text before a '{') ends a function signature."""
     head = head.strip()
-    if not head or CONTROL.search(head) or head.endswith("=") or head.endswith(","):
+    if not head or head.endswith("=") or head.endswith(","):
         return None
     # Drop a constructor's initialiser list: from a lone ':' after the closing parenthesis.
     depth, cut = 0, None
@@ -100,7 +99,7 @@ def function_name(head):
             depth -= 1
             if depth == 0:
                 m = NAME.search(head[:k + 1])
-                if not m or CONTROL.search(head[:k]) or re.search(r"\b(return|sizeof|decltype|alignof)\s*\($", head[:k + 1]):
+                if not m or re.search(r"\b(return|sizeof|decltype|alignof)\s*\($", head[:k + 1]):
                     return None
                 return m.group(1)
     return None

@@ -78,10 +78,6 @@ platform::Module CodecLibraryCache::Drop(platform::Module module) {
     return nullptr;
 }
 
-void CodecLibraryCache::Release(platform::Module module) {
-    if (platform::Module last = Drop(module)) platform::UnloadModule(last);
-}
-
 void CodecLibraryCache::Clear() {
     // One block at a time: the next is taken out of each before it goes, so no chain of
     // destructors runs.

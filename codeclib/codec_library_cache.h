@@ -72,8 +72,6 @@ public:
     // use the entry goes and the module is given: its load is the caller's to undo, outside any
     // lock. Otherwise null.
     platform::Module Drop(platform::Module module);
-    // Drop, and the load undone at once.
-    void Release(platform::Module module);
     // Forgets every entry without freeing any library.
     void Clear();
 

@@ -48,7 +48,7 @@ TEST(EntryAllocation, StoredLoadIsKept) {
     ASSERT_EQ(cache.Entries().size(), 1u);
     EXPECT_EQ(Text(testenv::FirstEntry(cache.Entries()).path), path);
     EXPECT_EQ(testenv::FirstEntry(cache.Entries()).refCount, 1);
-    cache.Release(module);
+    testenv::ReleaseFrom(cache, module);
     EXPECT_FALSE(testenv::IsLoaded(path));
 }
 

@@ -285,11 +285,11 @@ TEST_F(CacheRecords, ReleaseTakesTheFirstEntryOfTheModule) {
     ASSERT_EQ(again, a_);
     ASSERT_TRUE(cache.Add(CodecPath(u"one\\first.dll"), a_));
     ASSERT_TRUE(cache.Add(CodecPath(u"two\\first.dll"), a_));
-    cache.Release(a_);
+    testenv::ReleaseFrom(cache, a_);
     ASSERT_EQ(cache.Entries().size(), 1u);
     EXPECT_EQ(Text(testenv::FirstEntry(cache.Entries()).path), u"two\\first.dll");
     EXPECT_TRUE(testenv::IsLoaded(first_));
-    cache.Release(a_);
+    testenv::ReleaseFrom(cache, a_);
     EXPECT_TRUE(cache.Entries().empty());
     EXPECT_FALSE(testenv::IsLoaded(first_)) << "each entry frees its own load";
     a_ = nullptr;
@@ -306,9 +306,9 @@ TEST_F(CacheRecords, ASecondLoadOfASharedLibraryJoinsTheEntryAndIsGivenBack) {
     EXPECT_EQ(KeepLoadedLibrary(cache, lock, CodecPath(u"first.dll"), again, u"first.dll", u"none.dll"), a_);
     ASSERT_EQ(cache.Entries().size(), 1u);
     EXPECT_EQ(testenv::FirstEntry(cache.Entries()).refCount, 2);
-    cache.Release(a_);
+    testenv::ReleaseFrom(cache, a_);
     EXPECT_TRUE(testenv::IsLoaded(first_));
-    cache.Release(a_);
+    testenv::ReleaseFrom(cache, a_);
     EXPECT_FALSE(testenv::IsLoaded(first_)) << "the second load was not given back";
     a_ = nullptr;
 }

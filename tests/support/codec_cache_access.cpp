@@ -15,6 +15,10 @@ const CodecLibraryEntry& LastEntry(const CodecLibraryEntries& entries) {
     return *last;
 }
 
+void ReleaseFrom(rmvb::CodecLibraryCache& cache, platform::Module module) {
+    if (platform::Module last = cache.Drop(module)) platform::UnloadModule(last);
+}
+
 void ClearCodecLibraryCache() {
     platform::ScopedLock lock(CodecLibraryCacheLock());
     TheCodecLibraryCache().Clear();

@@ -3,8 +3,10 @@
 // few packets were decoded (pictures rescaled where the decoded size is not the declared one),
 // and after ReleaseDecoder. The codecs are the stand-in libraries placed in a private codec
 // folder; one stream of each case is opened and released first, so that the figures hold only
-// what the measured decoder takes.
-// Usage: decoder_memory_bench.exe
+// what the measured decoder takes. Given a codec folder and RealMedia files, it measures instead
+// the video stream of each file, all its frames, through the plug-in and the libraries of that
+// folder (tools/bench_memory.sh writes the files and passes the open codec libraries).
+// Usage: decoder_memory_bench.exe [CODECS_FOLDER FILE.rm...]
 #include <windows.h>
 #include <psapi.h>
 
@@ -22,6 +24,10 @@
 #include "tests/support/process_resources.h"
 #include "tests/support/standin_host.h"
 #include "tests/video/video_header_builder.h"
+#include "tools/rm/packet_reader.h"
+#include "tools/rm/rm_file.h"
+#include "tools/rm/stream_headers.h"
+#include "tools/rm/video_frames.h"
 
 using namespace rmvb;
 
@@ -66,7 +72,7 @@ double MiB(double bytes) { return bytes / (1024.0 * 1024.0); }
 // until null after it, and prints the figures of the second pass; the outputs of that pass, or
 // -1 when the stream did not open.
 int MeasureStream(const char* name, const StreamFormat& format, const CodecConfig& config,
-                  const std::vector<std::vector<uint8_t>>& packets) {
+                  const std::vector<std::vector<uint8_t>>& packets, double* committedAfterPackets = nullptr) {
     Figures figures[4];
     int outputs = 0;
     for (int pass = 0; pass < 2; ++pass) {
@@ -83,6 +89,7 @@ int MeasureStream(const char* name, const StreamFormat& format, const CodecConfi
             while (GetDecodedOutput(handle) != nullptr) ++outputs;
         }
         figures[2] = Measure();
+        if (committedAfterPackets != nullptr) *committedAfterPackets = figures[2].committed;
         ReleaseDecoder(handle);
         figures[3] = Measure();
     }
@@ -101,9 +108,75 @@ void PrintColumns(const char* kind) {
                 "commit");
 }
 
+std::u16string Wide(const char* text) {
+    std::u16string wide;
+    for (; *text != 0; ++text) wide.push_back(char16_t(uint8_t(*text)));
+    return wide;
+}
+
+// The first video stream of a file through the plug-in, with the codec libraries of the folder
+// the private HKEY_CLASSES_ROOT names; false when the file cannot be read.
+bool MeasureFile(const char* path) {
+    std::vector<uint8_t> header;
+    rm::VideoHeader video{};
+    std::vector<std::vector<uint8_t>> frames;
+    try {
+        const rm::RmFile file = rm::RmFile::OpenPath(Wide(path));
+        const rm::MediaProperties* stream = nullptr;
+        for (const rm::MediaProperties& s : file.Streams()) {
+            if (stream == nullptr && rm::KindOf(s) == rm::StreamKind::Video) stream = &s;
+        }
+        if (stream == nullptr) return false;
+        header = rm::CodecHeaderOf(*stream);
+        video = rm::ParseVideoHeader(header);
+        rm::PacketReader reader(file);
+        rm::VideoFrameAssembler assembler;
+        rm::Packet packet;
+        std::vector<rm::VideoFrame> assembled;
+        while (reader.Next(packet)) {
+            if (packet.streamNumber != stream->streamNumber) continue;
+            assembled.clear();
+            assembler.AddPacket(packet.payload, packet.payloadSize, packet.timeMs, packet.keyframe, assembled);
+            for (rm::VideoFrame& frame : assembled) frames.push_back(std::move(frame.packet));
+        }
+    } catch (const std::exception& error) {
+        std::printf("%s: %s\n", path, error.what());
+        return false;
+    }
+    char name[128];
+    std::snprintf(name, sizeof name, "%.4s %ux%u, %zu frames", reinterpret_cast<const char*>(&video.codecFourcc),
+                  video.width, video.height, frames.size());
+    StreamFormat format = VideoFormat(video.codecFourcc, video.width, video.height);
+    format.frameRate = video.frameRate;
+    // The whole process's commit while the decoder holds its pictures: what a host pays, the
+    // heap that the first pass grew included.
+    double committed = double(testenv::PrivateCommittedBytes());
+    const int pictures = MeasureStream(name, format, ConfigOf(header), frames, &committed);
+    if (pictures >= 0) std::printf("%-46s %d pictures out\n", "", pictures);
+    std::printf("%-46s process committed after the packets: %.2f MiB\n", "", MiB(committed));
+    return true;
+}
+
+int MeasureFiles(int argc, char** argv) {
+    testenv::PrivateClassesRoot root;
+    std::u16string folder = Wide(argv[1]);
+    if (!folder.empty() && folder.back() != u'\\') folder.push_back(u'\\');
+    root.SetFolder(kRealNetworksCodecsKey, folder);
+    std::printf("decoder_memory_bench: MiB held by the decoder of each file's video stream (resident =\n"
+                "working set, commit = private MEM_COMMIT regions from VirtualQuery), relative to the\n"
+                "moment before CreateDecoder; codec libraries from %s\n", argv[1]);
+    PrintColumns("video (every frame of the file)");
+    int failures = 0;
+    for (int i = 2; i < argc; ++i) {
+        if (!MeasureFile(argv[i])) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 3) return MeasureFiles(argc, argv);
     testenv::PrivateClassesRoot root;
     testenv::TempFolder folder;
     PlacedStandin standin;

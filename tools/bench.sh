@@ -78,3 +78,4 @@ done | sort | awk -v passes="$passes" '
     }'
 bash "$root/tools/bench_reader.sh"
 bash "$root/tools/bench_codecs.sh"
+bash "$root/tools/bench_memory.sh"

@@ -9,6 +9,7 @@
 #include "codecapi/codec_status.h"
 #include "common/fourcc.h"
 #include "video/frame_rate.h"
+#include "codecapi/picture_bound.h"
 #include "video/video_codec_exports.h"
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"
@@ -21,15 +22,16 @@ constexpr int64_t kUnitsPerMillisecond = 10000;
 constexpr double kUnitsPerSecond = 10000000.0;
 
 // The bytes each picture buffer must hold for the largest picture the stream can announce
-// (2 per pixel), or false when the stream's sizes are unusable.
+// (2 per pixel), or false when the stream's sizes are unusable: none, or one beyond the largest
+// picture a stream may have.
 bool PlanPictureBuffers(int32_t width, int32_t height, const AnnouncedSizes& announced, uint32_t& bufferBytes) {
     if (width <= 0 || height <= 0) return false;
     uint64_t maxPixels = uint64_t(width) * uint64_t(height);
     for (uint32_t pair = 0; pair < announced.pairCount; ++pair)
         maxPixels = std::max(maxPixels, uint64_t(announced.sizes[2 * pair]) * announced.sizes[2 * pair + 1]);
-    // The picture layout and every size below it must fit the 32-bit sizes the picture record
-    // and the codec work with.
-    if (2 * maxPixels > uint64_t(std::numeric_limits<int32_t>::max())) return false;
+    if (maxPixels > kLargestStreamPixels) return false;
+    static_assert(2 * kLargestStreamPixels <= uint64_t(std::numeric_limits<int32_t>::max()),
+                  "the picture layout must fit the 32-bit sizes of the picture record and the codec");
     bufferBytes = uint32_t(2 * maxPixels);
     return true;
 }
@@ -44,26 +46,44 @@ int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     frameRate = StreamFrameRate(format->frameRate);
     fourcc = format->fourcc;
 
-    const AnnouncedSizes announced = config == nullptr ? AnnouncedSizes{} : FindAnnouncedSizes(config->data, config->size);
-    uint32_t plannedBytes = 0;
-    if (!PlanPictureBuffers(width, height, announced, plannedBytes)) return 0;
+    announced = config == nullptr ? AnnouncedSizes{} : FindAnnouncedSizes(config->data, config->size);
+    uint32_t bytes = 0;
+    if (!PlanPictureBuffers(width, height, announced, bytes)) return 0;
 
     const VideoLibraryNames names = VideoLibraryNamesFor(fourcc);
     codecModule = CodecLibraryUse(LoadCodecLibrary(names.preferred, names.legacy));
     if (!codecModule) return 0;
     if (!ResolveEntryPoints()) return 0;
     if (InitVideoCodec(config) < 0) return 0;
-    if (!AllocatePictureBuffers(plannedBytes)) return 0;
-    // Room for resampling each announced size to the declared one, so Decode allocates nothing
-    // for them; a stream that announces only its declared size needs none.
+    // The picture storage waits for the first packet: a stream costs its buffers only once a
+    // picture can come.
+    plannedBytes = bytes;
+    return 1;
+}
+
+bool RVDecoder::EnsurePictureStorage() {
+    if (bufferBytes != 0) return true;
+    if (plannedBytes == 0 || !AllocatePictureBuffers(plannedBytes)) return false;
+    // Room for resampling each announced size to the declared one, so later packets allocate
+    // nothing for them; a stream that announces only its declared size needs none.
     for (uint32_t pair = 0; pair < announced.pairCount; ++pair) {
         const uint32_t w = announced.sizes[2 * pair];
         const uint32_t h = announced.sizes[2 * pair + 1];
         if (w == 0 || h == 0 || (w == uint32_t(width) && h == uint32_t(height))) continue;
-        if (!rescaler.Reserve(w, h, uint32_t(width), uint32_t(height))) return 0;
+        if (!rescaler.Reserve(w, h, uint32_t(width), uint32_t(height))) {
+            ReleasePictureStorage();
+            return false;
+        }
     }
     LayOutPicture();
-    return 1;
+    return true;
+}
+
+void RVDecoder::ReleasePictureStorage() {
+    frameBuffer.Release();
+    scratchBuffer.Release();
+    bufferBytes = 0;
+    rescaler = PictureRescaler();
 }
 
 bool RVDecoder::ResolveEntryPoints() {
@@ -93,7 +113,11 @@ int32_t RVDecoder::InitVideoCodec(const CodecConfig* config) {
 }
 
 bool RVDecoder::AllocatePictureBuffers(uint32_t bytes) {
-    if (!frameBuffer.Reserve(bytes) || !scratchBuffer.Reserve(bytes)) return false;
+    if (!frameBuffer.Reserve(bytes) || !scratchBuffer.Reserve(bytes)) {
+        frameBuffer.Release();
+        scratchBuffer.Release();
+        return false;
+    }
     bufferBytes = bytes;
     // A black 4:2:0 picture at the declared size: luma 0, both chroma planes 128. The rest is
     // written before anything reads it, so it is left as allocated (and never touched).
@@ -128,10 +152,9 @@ void RVDecoder::Close() {
         codecInstance = nullptr;
     }
     pictureReady = false;
-    frameBuffer.Release();
-    scratchBuffer.Release();
-    bufferBytes = 0;
-    rescaler = PictureRescaler();
+    ReleasePictureStorage();
+    plannedBytes = 0;
+    announced = AnnouncedSizes{};
 }
 
 int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32_t /*syncFlag*/) {
@@ -140,6 +163,9 @@ int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32
     const int32_t headerBytes = int32_t(8 * k + 9);
     // A packet that ends inside its own segment table has no payload to hand over.
     if (size < headerBytes) return size;
+    // The codec writes straight into the frame buffer, so it must be there before the first
+    // call; without memory for it the packet is not taken.
+    if (!EnsurePictureStorage()) return 0;
 
     TransformInput input{};
     input.payloadLength = uint32_t(size - headerBytes);

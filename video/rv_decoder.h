@@ -11,6 +11,7 @@
 #include "video/rescaler/picture_rescaler.h"
 #include "codecapi/video_codec_api.h"
 #include "video/video_codec_exports.h"
+#include "video/video_stream_header.h"
 
 namespace rmvb {
 
@@ -31,6 +32,10 @@ private:
     // Creates the codec instance from the stream header; a negative status on failure.
     int32_t InitVideoCodec(const CodecConfig* config);
     bool ResolveEntryPoints();
+    // The picture buffers and the rescaler's room, made by the first packet that reaches the
+    // codec; false when memory is short (nothing is then held).
+    bool EnsurePictureStorage();
+    void ReleasePictureStorage();
     bool AllocatePictureBuffers(uint32_t bufferBytes);
     void LayOutPicture();
 
@@ -40,8 +45,10 @@ private:
     void* codecInstance = nullptr;
     ByteBuffer frameBuffer;    // the codec writes here; the picture points here
     ByteBuffer scratchBuffer;  // resampling target where a picture cannot be rescaled in place
-    PictureRescaler rescaler;  // its working storage is reserved by Open
-    uint32_t bufferBytes = 0;  // size of each of the two buffers
+    PictureRescaler rescaler;  // its working storage is reserved with the buffers
+    AnnouncedSizes announced{};  // the sizes the stream header announces, kept from Open
+    uint32_t plannedBytes = 0;   // size of each buffer the stream needs, found by Open
+    uint32_t bufferBytes = 0;    // size of each of the two buffers; 0 until they are made
     int32_t width = 0;
     int32_t height = 0;
     double frameRate = 0.0;

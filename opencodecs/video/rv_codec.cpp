@@ -5,6 +5,7 @@
 #include "opencodecs/avcodec/avcodec_setup.h"
 #include "codecapi/codec_status.h"
 #include "opencodecs/video/picture_writer.h"
+#include "opencodecs/video/rv40_picture_size.h"
 
 namespace opencodecs {
 namespace {
@@ -32,7 +33,16 @@ int32_t RvCodec::HiveMessage(const void* message) {
     return kOk;
 }
 
-int32_t RvCodec::OpenOnce() {
+// The size the decoder is opened at: a RealVideo 4.0 stream codes each picture's size, so its
+// decoder starts at the first picture's (Transform has checked it against what the stream
+// announced); the older versions take their size, and the first entry of their size list, from
+// the stream header.
+RvCodec::OpenSize RvCodec::SizeToOpenAt(const CodedPictureSize& first) const {
+    if (!first.known || first.sameAsReference) return {setup_.CodedWidth(), setup_.CodedHeight()};
+    return {int(first.width), int(first.height)};
+}
+
+int32_t RvCodec::OpenOnce(OpenSize size) {
     if (context_) return kOk;
     if (openFailed_) return kFail;
     openFailed_ = true;
@@ -40,8 +50,8 @@ int32_t RvCodec::OpenOnce() {
     frame_.reset(av_frame_alloc());
     packet_.reset(av_packet_alloc());
     if (!context || !frame_ || !packet_) return kOutOfMemory;
-    context->width = context->coded_width = setup_.CodedWidth();
-    context->height = context->coded_height = setup_.CodedHeight();
+    context->width = context->coded_width = size.width;
+    context->height = context->coded_height = size.height;
     // The SSE2 IDCT of 32-bit builds rounds differently from the C and 64-bit code.
     context->idct_algo = FF_IDCT_SIMPLE;
     if (!SetExtradata(*context, setup_.Extradata(), setup_.ExtradataSize())) return kOutOfMemory;
@@ -57,7 +67,18 @@ int32_t RvCodec::Transform(const uint8_t* payload, uint8_t* picture, const Trans
         return kInvalidArgument;
     }
     if (input.segmentCountMinusOne > 255 || input.payloadLength > uint32_t(INT_MAX / 2)) return kInvalidArgument;
-    const int32_t opened = OpenOnce();
+    if (input.payloadLength == 0) return GiveHeldPictures(picture, input.timeMs, output);
+    // A RealVideo 4.0 picture coded at a size beyond what the stream announced could never be
+    // handed over, and libavcodec would first make room for it: it is refused unread.
+    CodedPictureSize first;
+    if (setup_.Decoder() == AV_CODEC_ID_RV40) {
+        first = Rv40FirstSliceSize(input.segmentTable, input.segmentCountMinusOne + 1, payload, input.payloadLength);
+        if (first.known && !first.sameAsReference &&
+            !PictureFits(int(first.width), int(first.height), setup_.LargestPicturePixels())) {
+            return kFail;
+        }
+    }
+    const int32_t opened = OpenOnce(SizeToOpenAt(first));
     if (opened < 0) return opened;
 
     const size_t table = kSegmentEntryBytes * (size_t(input.segmentCountMinusOne) + 1);
@@ -74,6 +95,17 @@ int32_t RvCodec::Transform(const uint8_t* payload, uint8_t* picture, const Trans
     packet_->size = 0;
     if (sent < 0) return kFail;
     return ReceivePicture(picture, input.timeMs, output);
+}
+
+// A packet without payload ends the stream: the pictures the decoder holds back (RealVideo 3.0
+// and 4.0 keep one for the B pictures that may follow) come out, the last into the host's
+// buffer, and the decoder starts afresh for whatever comes next.
+int32_t RvCodec::GiveHeldPictures(uint8_t* picture, uint32_t inputTime, TransformOutput& output) {
+    if (!context_) return kOk;
+    if (avcodec_send_packet(context_.get(), nullptr) < 0) return kFail;
+    const int32_t status = ReceivePicture(picture, inputTime, output);
+    avcodec_flush_buffers(context_.get());
+    return status;
 }
 
 // Takes every picture the packet released (the RealVideo decoders release at most one) and

@@ -13,6 +13,7 @@
 #include "tests/opencodecs/opencodec_exercise.h"
 #include "tests/opencodecs/opencodec_fixtures.h"
 #include "tests/support/guarded_bytes.h"
+#include "tests/support/process_resources.h"
 #include "codecapi/video_codec_api.h"
 
 namespace opencodectest {
@@ -73,6 +74,91 @@ TEST(OpenCodecLibraries, VideoRefusesVersionsWithoutDecoder) {
     VideoInitRecord empty{kVideoInitRecordType, 0, 32, 0, 0, 0, kVideoInitOutputType, 0x40000000};
     void* instance = nullptr;
     EXPECT_LT(init(&empty, &instance), 0);
+}
+
+// A coded size beyond the largest picture a stream may have (2^24 pixels) is refused at Init,
+// before libavcodec could be opened at it; the largest ones are served.
+TEST(OpenCodecLibraries, VideoRefusesPicturesNoStreamMayHave) {
+    Library library(L"drvc.dll");
+    const VideoEntries rv = ResolveVideo(library.get(), "RV40toYUV420");
+    ASSERT_TRUE(rv.Complete());
+    const struct {
+        uint16_t width, height;
+        uint32_t version;
+        bool accepted;
+    } cases[] = {
+        {4096, 4096, 0x40000000, true},   {16384, 1024, 0x20000000, true}, {65535, 256, 0x10000000, true},
+        {4097, 4096, 0x40000000, false},  {8192, 2049, 0x30000000, false}, {20480, 10240, 0x10000000, false},
+        {65535, 65535, 0x20000000, false},
+    };
+    for (const auto& c : cases) {
+        VideoInitRecord record{kVideoInitRecordType, c.width, c.height, 0, 0, 0, kVideoInitOutputType, c.version};
+        void* instance = nullptr;
+        const int32_t status = rv.init(&record, &instance);
+        EXPECT_EQ(status >= 0, c.accepted) << c.width << " x " << c.height;
+        EXPECT_EQ(instance != nullptr, c.accepted) << c.width << " x " << c.height;
+        if (instance != nullptr) rv.release(instance);
+    }
+}
+
+// A RealVideo 4.0 key frame coding 8192 x 8192 in a stream announced at 32 x 32 is refused
+// before libavcodec sees it: the decoder makes no room for a picture that could never be handed
+// over (about 100 MB), while it stays open for pictures of the announced size.
+TEST(OpenCodecLibraries, VideoRefusesPicturesLargerThanAnnouncedUnread) {
+    Library library(L"drvc.dll");
+    const VideoEntries rv = ResolveVideo(library.get(), "RV40toYUV420");
+    ASSERT_TRUE(rv.Complete());
+    VideoInitRecord record{kVideoInitRecordType, 32, 32, 0, 0, 0, kVideoInitOutputType, 0x40000000};
+    void* instance = nullptr;
+    ASSERT_GE(rv.init(&record, &instance), 0);
+    // Slice header: key frame, quantiser 10, both sizes sent explicitly (8 x 0xFF then 8, in
+    // quarters), first macroblock 0; then bytes for the macroblocks.
+    std::vector<uint8_t> frame = {0x0A, 0x00, 0x00, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF8, 0x47,
+                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x84, 0x00, 0x00, 0x00};
+    for (int i = 0; i < 400; ++i) frame.push_back(uint8_t(i * 37 + 11));
+    const uint8_t table[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> picture(2 * 32 * 32, 0xE7);
+    const uint64_t before = testenv::PrivateCommittedBytes();
+    for (uint32_t packet = 0; packet < 2; ++packet) {
+        const TransformInput input = {uint32_t(frame.size()), 0, 0, table, 0, 40 * packet};
+        TransformOutput output{};
+        EXPECT_LT(rv.transform(frame.data(), picture.data(), &input, &output, instance), 0);
+        EXPECT_EQ(output.pictureFlags & kPictureProduced, 0u);
+    }
+    const uint64_t after = testenv::PrivateCommittedBytes();
+    EXPECT_LT(after, before + (16u << 20)) << "committed bytes grew by " << (after - before);
+    EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](uint8_t v) { return v == 0xE7; }));
+    rv.release(instance);
+}
+
+// A packet without payload ends the stream: before any picture, and from a decoder that holds
+// none back (RealVideo 1.0), it gives no picture and writes nothing; the decoder then starts
+// afresh, and the same key frame decodes to the same picture.
+TEST(OpenCodecLibraries, VideoPacketWithoutPayloadEndsTheStream) {
+    Library library(L"drvc.dll");
+    const VideoEntries rv = ResolveVideo(library.get(), "RV20toYUV420");
+    ASSERT_TRUE(rv.Complete());
+    VideoInitRecord record{kVideoInitRecordType, 32, 32, 0, 0, 0, kVideoInitOutputType, 0x10000000};
+    void* instance = nullptr;
+    ASSERT_GE(rv.init(&record, &instance), 0);
+    const std::vector<uint8_t>& coded = Rv10Picture();
+    const uint8_t table[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    const size_t pictureBytes = 32 * 32 * 3 / 2;
+    const auto call = [&](const uint8_t* payload, uint32_t length, std::vector<uint8_t>& picture) {
+        const TransformInput input = {length, 0, 0, table, 0, 40};
+        TransformOutput output{};
+        const int32_t status = rv.transform(payload, picture.data(), &input, &output, instance);
+        return status < 0 ? -1 : int((output.pictureFlags & kPictureProduced) != 0);
+    };
+    std::vector<uint8_t> untouched(2 * 32 * 32, 0x3C);
+    std::vector<uint8_t> first(2 * 32 * 32, 0), again(2 * 32 * 32, 0);
+    EXPECT_EQ(call(nullptr, 0, untouched), 0) << "before any packet";
+    ASSERT_EQ(call(coded.data(), uint32_t(coded.size()), first), 1);
+    EXPECT_EQ(call(coded.data(), 0, untouched), 0) << "after a picture";
+    EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8_t v) { return v == 0x3C; }));
+    ASSERT_EQ(call(coded.data(), uint32_t(coded.size()), again), 1) << "after the end";
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + pictureBytes, again.begin()));
+    rv.release(instance);
 }
 
 TEST(OpenCodecLibraries, AudioHandlesAreCheckedBeforeUse) {
@@ -186,7 +272,14 @@ TEST(OpenCodecLibraries, VideoNeverWritesBeyondTheAnnouncedPicture) {
         EXPECT_TRUE(std::all_of(picture.begin() + frameBytes, picture.end(), [](uint8_t v) { return v == 0xE7; }))
             << "written beyond the frame buffer at packet " << packet;
     }
-    // Once the decoder is open, new picture sizes come too late.
+    // A key frame at the announced size (both sides sent explicitly) opens the decoder; new
+    // picture sizes then come too late.
+    std::vector<uint8_t> announced = {0x0A, 0x00, 0x00, 0x38, 0x47, 0x84, 0x00, 0x00, 0x00};
+    for (int i = 0; i < 400; ++i) announced.push_back(uint8_t(i * 37 + 11));
+    std::vector<uint8_t> picture(frameBytes, 0);
+    const TransformInput input = {uint32_t(announced.size()), 0, 0, table, 0, 200};
+    TransformOutput output{};
+    transform(announced.data(), picture.data(), &input, &output, instance);
     const uint32_t sizes[] = {32, 32, 16, 16};
     const SizeListMessage list = {kSizeListMessageId, 2, const_cast<uint32_t*>(sizes)};
     EXPECT_LT(message(&list, instance), 0);

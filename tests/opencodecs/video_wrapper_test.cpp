@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "opencodecs/video/picture_writer.h"
+#include "opencodecs/video/rv40_picture_size.h"
 #include "opencodecs/video/rv_stream_setup.h"
 
 namespace opencodecs {
@@ -109,6 +110,85 @@ TEST(PictureWriter, WritesTheTightFourTwoZeroLayout) {
     };
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + expected.size()), expected);
     for (size_t i = expected.size(); i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE) << i;
+}
+
+// Bits written most significant first, as the slice header carries them.
+class Bits {
+public:
+    Bits& Put(uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            if (used_ % 8 == 0) bytes_.push_back(0);
+            if ((value >> i) & 1) bytes_.back() |= uint8_t(0x80 >> (used_ % 8));
+            ++used_;
+        }
+        return *this;
+    }
+    std::vector<uint8_t> Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    int used_ = 0;
+};
+
+// A RealVideo 4.0 slice header up to its size fields: 0, type, quantiser 12, 00, code set 1,
+// a bit not read, time stamp 0x155.
+Bits SliceHeader(uint32_t type) {
+    Bits bits;
+    bits.Put(0, 1).Put(type, 2).Put(12, 5).Put(0, 2).Put(1, 2).Put(1, 1).Put(0x155, 13);
+    return bits;
+}
+
+TEST(Rv40PictureSize, ReadsTheFirstSlicesSizeAsTheDecoderDoes) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> header;
+        CodedPictureSize expected;
+    } cases[] = {
+        {"key picture, standard sizes", SliceHeader(0).Put(3, 3).Put(3, 3).Put(0, 8).Bytes(), {true, false, 320, 240}},
+        {"type 1 is a key picture too", SliceHeader(1).Put(6, 3).Put(5, 3).Put(0, 8).Bytes(), {true, false, 704, 480}},
+        {"P at its reference's size", SliceHeader(2).Put(1, 1).Put(0, 8).Bytes(), {true, true, 0, 0}},
+        {"B with a size of its own", SliceHeader(3).Put(0, 1).Put(0, 3).Put(2, 3).Put(0, 8).Bytes(),
+         {true, false, 160, 144}},
+        {"height codes 6 and 7 take one more bit",
+         SliceHeader(0).Put(1, 3).Put(6, 3).Put(1, 1).Put(0, 8).Bytes(), {true, false, 172, 360}},
+        {"height code 7 then 0: 576", SliceHeader(0).Put(1, 3).Put(7, 3).Put(0, 1).Put(0, 8).Bytes(),
+         {true, false, 172, 576}},
+        {"explicit sizes continue while a byte is 0xFF",
+         SliceHeader(0).Put(7, 3).Put(0xFF, 8).Put(0x10, 8).Put(7, 3).Put(1, 1).Put(0x5A, 8).Put(0, 8).Bytes(),
+         {true, false, 1084, 360}},
+        {"cut inside an explicit size", SliceHeader(0).Put(7, 3).Put(0xFF, 8).Bytes(), {false, false, 0, 0}},
+        {"first bit set", Bits().Put(1, 1).Put(0, 31).Put(0, 16).Bytes(), {false, false, 0, 0}},
+        {"reserved bits set", Bits().Put(0, 8).Put(3, 2).Put(0, 30).Bytes(), {false, false, 0, 0}},
+        {"no bytes", {}, {false, false, 0, 0}},
+    };
+    const uint8_t table[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    for (const auto& c : cases) {
+        const CodedPictureSize size = Rv40FirstSliceSize(table, 1, c.header.data(), uint32_t(c.header.size()));
+        EXPECT_EQ(size.known, c.expected.known) << c.name;
+        if (!c.expected.known) continue;
+        EXPECT_EQ(size.sameAsReference, c.expected.sameAsReference) << c.name;
+        EXPECT_EQ(size.width, c.expected.width) << c.name;
+        EXPECT_EQ(size.height, c.expected.height) << c.name;
+    }
+}
+
+// The first slice starts where the table's first entry says: little-endian after a word of 1,
+// big-endian otherwise; an offset at or past the payload's end gives no size.
+TEST(Rv40PictureSize, TheFirstSliceStartsAtTheTablesOffset) {
+    std::vector<uint8_t> payload(5, 0xEE);
+    const std::vector<uint8_t> header = SliceHeader(0).Put(4, 3).Put(4, 3).Put(0, 8).Bytes();
+    payload.insert(payload.end(), header.begin(), header.end());
+    const uint8_t little[8] = {1, 0, 0, 0, 5, 0, 0, 0};
+    const uint8_t big[8] = {0, 0, 0, 0, 0, 0, 0, 5};
+    const uint8_t past[8] = {1, 0, 0, 0, uint8_t(payload.size()), 0, 0, 0};
+    const uint32_t length = uint32_t(payload.size());
+    const CodedPictureSize fromLittle = Rv40FirstSliceSize(little, 1, payload.data(), length);
+    EXPECT_TRUE(fromLittle.known);
+    EXPECT_EQ(fromLittle.width, 352u);
+    EXPECT_EQ(fromLittle.height, 288u);
+    EXPECT_EQ(Rv40FirstSliceSize(big, 1, payload.data(), length).width, 352u);
+    EXPECT_FALSE(Rv40FirstSliceSize(past, 1, payload.data(), length).known);
+    EXPECT_FALSE(Rv40FirstSliceSize(nullptr, 1, payload.data(), length).known);
 }
 
 }  // namespace

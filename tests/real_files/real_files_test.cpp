@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "tests/real_files/frame_by_frame.h"
 #include "tests/real_files/real_files.h"
 #include "tests/support/codec_test_env.h"
 
@@ -68,7 +70,49 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
     }
 }
 
+// The pictures a decoder holds back come out when the stream ends with a packet that carries no
+// payload: through the plug-in and the open video library, every picture of ffmpeg's decode is
+// then there, equal, the last with the last frame's time; without that packet the held-back ones
+// are missing and the rest still equal.
+class HeldBackTest : public ::testing::TestWithParam<RealFile> {};
+
+TEST_P(HeldBackTest, PicturesComeWithTheLastPacket) {
+    const RealFile& file = GetParam();
+    const std::vector<uint8_t> reference = realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv"));
+    ASSERT_FALSE(reference.empty());
+    for (const bool endOfStream : {false, true}) {
+        SCOPED_TRACE(endOfStream ? "with the end packet" : "without the end packet");
+        const realfiles::FrameByFrame d = realfiles::DecodeFrameByFrame(realfiles::FixturePath(file, ".rm"), endOfStream);
+        EXPECT_EQ(d.problem, "");
+        const size_t pictureBytes = size_t(d.width) * d.height * 3 / 2;
+        ASSERT_NE(pictureBytes, 0u);
+        const size_t expected = reference.size() / pictureBytes - (endOfStream ? 0 : file.heldBack);
+        std::printf("real file %s frame by frame%s: %zu pictures of %zu\n", file.name,
+                    endOfStream ? " with the end packet" : "", d.pictures.size() / pictureBytes,
+                    reference.size() / pictureBytes);
+        EXPECT_EQ(d.pictures.size() / pictureBytes, expected);
+        const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, reference, pictureBytes);
+        EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
+        for (size_t i = 1; i < d.times.size(); ++i) EXPECT_GT(d.times[i], d.times[i - 1]) << "picture " << i;
+        if (endOfStream && !d.times.empty()) {
+            EXPECT_EQ(d.times.back(), int64_t(d.lastFrameMs) * 10000);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ffmpeg, RealFileTest, ::testing::ValuesIn(kRealFiles),
+                         [](const ::testing::TestParamInfo<RealFile>& info) { return realfiles::CaseName(info.param); });
+
+// The rows whose decoder holds pictures back.
+std::vector<RealFile> HeldBackFiles() {
+    std::vector<RealFile> files;
+    for (const RealFile& file : kRealFiles) {
+        if (file.heldBack != 0) files.push_back(file);
+    }
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ffmpeg, HeldBackTest, ::testing::ValuesIn(HeldBackFiles()),
                          [](const ::testing::TestParamInfo<RealFile>& info) { return realfiles::CaseName(info.param); });
 
 }  // namespace

@@ -284,7 +284,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, VideoRefusedSizeTest,
                                            DeclaredSizeCase{46341, 46341, 320, 240},
                                            DeclaredSizeCase{65536, 65536, 320, 240},
                                            // the header announces a picture whose buffers cannot exist
-                                           DeclaredSizeCase{320, 240, 65535, 65535}));
+                                           DeclaredSizeCase{320, 240, 65535, 65535},
+                                           // beyond the largest picture a stream may have (2^24 pixels)
+                                           DeclaredSizeCase{20480, 10240, 320, 240},
+                                           DeclaredSizeCase{4097, 4096, 320, 240},
+                                           DeclaredSizeCase{16384, 1025, 320, 240},
+                                           DeclaredSizeCase{320, 240, 20480, 10240},
+                                           DeclaredSizeCase{320, 240, 8192, 2049}));
+
+// The largest pictures a stream may have open and decode: the buffers hold them whole.
+TEST_F(VideoOpenTest, StreamsAtTheLargestPictureSizeDecode) {
+    UseStandin();
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{4096, 4096}, {16384, 1024}, {65535, 256}};
+    for (const auto& size : sizes) {
+        settings.decodedWidth = uint32_t(size.width);
+        settings.decodedHeight = uint32_t(size.height);
+        Configure();
+        Handle handle = CreateStream(size.width, size.height);
+        ASSERT_TRUE(handle) << size.width << " x " << size.height;
+        ASSERT_EQ(Feed(handle.get(), MakePacket(0, 12)), 12);
+        const VideoPicture* picture = Output(handle.get());
+        ASSERT_NE(picture, nullptr) << size.width << " x " << size.height;
+        EXPECT_EQ(picture->width, size.width);
+        EXPECT_EQ(picture->height, size.height);
+    }
+}
 
 struct FrameRateCase {
     const char* name;

@@ -12,6 +12,8 @@
 #include "audio/audio_library_names.h"
 #include "audio/block_timing.h"
 #include "audio/byte_copy.h"
+#include "audio/int4_rows.h"
+#include "audio/known_frame_size.h"
 #include "audio/sipr_nibbles.h"
 #include "audio/subpacket_deinterleave.h"
 #include "codeclib/platform.h"
@@ -102,6 +104,12 @@ bool RADecoder::ReordersSubPackets() const {
     return header.subPacketSize > 0 && (fourcc == fourcc::COOK || fourcc == fourcc::ATRC);
 }
 
+bool RADecoder::TakesPacketsWhole() const {
+    // An AC-3 stream of one row per super-block: its frames vary around the declared size (at
+    // 44.1 kHz they alternate between two), so each packet is one frame as it came.
+    return fourcc == fourcc::DNET && header.subPacketCount == 1;
+}
+
 bool RADecoder::GrowAssembly(int64_t needed) {
     // The full buffer is twice the super-block, so the de-interleaved copy is built beside the
     // received one. The packets write the first half before any of it is read, and the
@@ -136,6 +144,7 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     FreeCodecInstance();
     header = AudioStreamHeader{};
     superBlockSize = 0;
+    int4Rows = false;
 
     // A library with both operations gets both, in this order, on the same instance field.
     if (RAOpenCodec2 != nullptr && RAOpenCodec2(&codecInstance, codecFolder) < 0) return kFail;
@@ -160,10 +169,15 @@ int32_t RADecoder::InitAudioCodec(const CodecConfig* config) {
     } else if (config != nullptr) {
         const AudioConfigParse parse = ParseAudioConfig(config->data, config->size);
         if (!parse.ok) return kFail;
+        const AudioStreamHeader known = WithKnownFrameSize(fourcc, parse.header);
         // The buffer of twice the super-block and every frame position must fit in 32 bits.
         int32_t blockSize = 0;
-        if (!SuperBlockSizeOf(parse.header, blockSize)) return kFail;
-        header = parse.header;
+        if (!SuperBlockSizeOf(known, blockSize)) return kFail;
+        // A 28.8 super-block of interleaved rows holds more than its rows' count of frames.
+        const int32_t int4Size = Int4SuperBlockSize(fourcc, known, RowBytesOf(parse.copy));
+        int4Rows = int4Size > 0;
+        if (int4Rows) blockSize = int4Size;
+        header = known;
         superBlockSize = blockSize;
         record.subPacketSize = header.subPacketSize;
         record.codedFrameSize = uint32_t(header.codedFrameSize);
@@ -180,6 +194,7 @@ void RADecoder::Close() {
     FreeCodecInstance();
     header = AudioStreamHeader{};
     superBlockSize = 0;
+    int4Rows = false;
     runningTime = 0;
     expectedTime = kNoExpectedTime;
     readPosition = nullptr;
@@ -230,9 +245,10 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     if (!GrowAssembly(int64_t(assemblyFill) + count)) return 0;
     if (count > 0) CopyBytes(assemblyBuffer.data() + assemblyFill, data, size_t(count));
     assemblyFill += count;
+    if (TakesPacketsWhole()) return OfferWholePacket(size);
     if (assemblyFill < superBlockSize) return size;
     // The reordered copy needs the whole second half; without it the super-block is dropped.
-    if (ReordersSubPackets() && !GrowAssembly(2 * int64_t(superBlockSize))) {
+    if ((ReordersSubPackets() || int4Rows) && !GrowAssembly(2 * int64_t(superBlockSize))) {
         assemblyFill = 0;
         return 0;
     }
@@ -245,6 +261,10 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
                                header.subPacketSize);
         readPosition = start + superBlockSize;
         endPosition = start + 2 * size_t(superBlockSize);
+    } else if (int4Rows) {
+        DeinterleaveInt4Rows(start, start + superBlockSize, header.subPacketCount, header.codedFrameSize);
+        readPosition = start + superBlockSize;
+        endPosition = start + 2 * size_t(superBlockSize);
     } else if (fourcc == fourcc::SIPR) {
         ReorderSiprNibbles(start, superBlockSize);
     }
@@ -253,9 +273,21 @@ int32_t RADecoder::DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int
     return size;
 }
 
+int32_t RADecoder::OfferWholePacket(int32_t size) {
+    // Nothing was pending (every such packet starts and ends its super-block), so the packet
+    // lies at the buffer's start, cut only to the room of two declared frames.
+    if (assemblyFill > 0) {
+        readPosition = assemblyBuffer.data();
+        endPosition = readPosition + assemblyFill;
+    }
+    assemblyFill = 0;
+    return size;
+}
+
 void* RADecoder::GetOutput() {
     if (readPosition == nullptr || endPosition == nullptr) return nullptr;
-    const int32_t frameLength = IsAacFamily() ? int32_t(endPosition - readPosition) : header.codedFrameSize;
+    const bool wholeRange = IsAacFamily() || TakesPacketsWhole();
+    const int32_t frameLength = wholeRange ? int32_t(endPosition - readPosition) : header.codedFrameSize;
     if (frameLength <= 0) return nullptr;
     // Whole frames only: every range is a whole number of frames, and none is read past its end.
     while (endPosition - readPosition >= frameLength) {

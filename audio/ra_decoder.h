@@ -38,6 +38,9 @@ private:
     void SetAccessPath() const;
     bool AllocateBuffers(int32_t capacity);
     bool ReordersSubPackets() const;
+    // DNET with one row per super-block: each packet is offered whole as one frame.
+    bool TakesPacketsWhole() const;
+    int32_t OfferWholePacket(int32_t size);
     // Room for `needed` bytes of a header stream's assembly buffer; false when it cannot be had
     // (the buffer and its contents stay as they were).
     bool GrowAssembly(int64_t needed);
@@ -56,6 +59,7 @@ private:
     void* codecInstance = nullptr;
     AudioStreamHeader header{};  // the fields of the converted header copy; zero without a header
     int32_t superBlockSize = 0;
+    bool int4Rows = false;  // a 28.8 super-block of rows that interleave frames (h x bytes per row)
     SizedBytes pcmBuffer;  // its size is the capacity the codec is given, at most INT32_MAX
     SizedBytes assemblyBuffer;  // for header streams it grows with the rows, up to 2 x superBlockSize
     int32_t assemblyFill = 0;

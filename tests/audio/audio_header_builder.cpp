@@ -28,7 +28,7 @@ std::vector<uint8_t> BuildAudioHeader(const AudioHeaderFields& fields) {
     PutBigEndian(bytes, h + 22, fields.flavor, 2);
     PutBigEndian(bytes, h + 24, uint32_t(fields.codedFrameSize), 4);
     PutBigEndian(bytes, h + 40, fields.subPacketCount, 2);
-    PutBigEndian(bytes, h + 42, 0x0708, 2);
+    PutBigEndian(bytes, h + 42, fields.rowBytes, 2);
     PutBigEndian(bytes, h + 44, fields.subPacketSize, 2);
     if (fields.version == 4) {
         bytes[h + 56] = fields.text1Length;

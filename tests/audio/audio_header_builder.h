@@ -12,6 +12,7 @@ struct AudioHeaderFields {
     int32_t codedFrameSize = 100;
     uint16_t subPacketCount = 4;
     uint16_t subPacketSize = 50;
+    uint16_t rowBytes = 0x0708;  // at 42
     uint8_t text1Length = 4;  // version 4 only
     uint8_t text2Length = 4;
     std::vector<uint8_t> codecData = std::vector<uint8_t>(4, 0xC0);

@@ -180,6 +180,82 @@ TEST_P(AudioOrderTest, TheBufferHoldsTwoSuperBlocksAndTheFramesLieInTheirHalf) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AudioOrderTest, ::testing::ValuesIn(kOrderCases));
 
+// 28.8 headers whose rows interleave frames ("Int4": h rows of w bytes, each h / 2 frames of
+// f bytes): the super-block is the h rows, its frames in decode order (frame x of row y is
+// frame x h + y) in the second half of a buffer of two super-blocks, which a large one grows
+// to. The same header for 14.4 is rows of one frame, as before.
+struct Int4Case {
+    const char* name;
+    uint32_t fourcc;
+    uint16_t h;
+    int32_t f;
+    uint16_t w;
+    bool interleaved;  // false: rows of one frame, as for any other stream
+};
+
+class AudioInt4Test : public AudioDecodeTest, public ::testing::WithParamInterface<Int4Case> {};
+
+TEST_P(AudioInt4Test, RowsOf28_8ComeOutInDecodeOrder) {
+    const Int4Case& c = GetParam();
+    UseStandin(u"audio_standin_full.dll", c.fourcc == fourcc::A28_8 ? u"28_8.dll" : u"14_4.dll");
+    AudioHeaderFields fields;
+    fields.subPacketCount = c.h;
+    fields.codedFrameSize = c.f;
+    fields.subPacketSize = uint16_t(c.f);
+    fields.rowBytes = c.w;
+    std::vector<testalloc::Allocation> made;
+    testalloc::Window window;
+    Handle handle = Create(AudioFormat(c.fourcc), BuildAudioHeader(fields));
+    ASSERT_TRUE(handle);
+    ClearLog();
+    std::vector<uint8_t> fed;
+    for (int32_t r = 0; r < c.h; ++r) {
+        const std::vector<uint8_t> row = Bytes(c.w, uint8_t(r * 31));
+        Feed(handle.get(), row, 0, r == 0 ? kSampleSyncFlag : 0);
+        fed.insert(fed.end(), row.begin(), row.end());
+        Drain(handle.get());
+    }
+    window.Close();
+    for (size_t i = 0; i < window.Recorded(); ++i) made.push_back(window.At(i));
+    const std::vector<Call> decodes = Calls(op::kDecode);
+    const size_t frame = size_t(c.f), superBlock = size_t(c.h) * c.w;
+    if (!c.interleaved) {
+        // Super-blocks of h frames, filled by the rows as they come, frames as received.
+        const size_t whole = fed.size() / (c.h * frame) * (c.h * frame);
+        EXPECT_EQ(FramesOf(decodes), Split(std::vector<uint8_t>(fed.begin(), fed.begin() + std::ptrdiff_t(whole)), frame))
+            << c.name;
+        return;
+    }
+    ASSERT_EQ(decodes.size(), superBlock / frame) << c.name;
+    const size_t perRow = c.w / frame;
+    for (size_t y = 0; y < c.h; ++y) {
+        for (size_t x = 0; x < perRow; ++x) {
+            const std::vector<uint8_t> kept = RecordOf(decodes.at(x * c.h + y));
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), fed.begin() + std::ptrdiff_t((y * perRow + x) * frame)))
+                << c.name << ": row " << y << ", frame " << x;
+        }
+    }
+    // The frames lie in the second half of the last buffer that holds them, of two super-blocks.
+    const auto first = reinterpret_cast<const uint8_t*>(decodes[0].args[1]);
+    const auto buffer = std::find_if(made.rbegin(), made.rend(), [first](const testalloc::Allocation& a) {
+        const auto* at = static_cast<const uint8_t*>(a.address);
+        return at != nullptr && first >= at && first < at + a.size;
+    });
+    ASSERT_NE(buffer, made.rend()) << c.name;
+    EXPECT_EQ(buffer->size, 2 * superBlock) << c.name;
+    EXPECT_EQ(first, static_cast<const uint8_t*>(buffer->address) + superBlock) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioInt4Test,
+    ::testing::Values(Int4Case{"four rows of two frames", fourcc::A28_8, 4, 10, 20, true},
+                      // 144,000 bytes: two of them are more than Open obtains, so the buffer grows
+                      Int4Case{"12 rows of 6 frames of 2000", fourcc::A28_8, 12, 2000, 12000, true},
+                      Int4Case{"14_4 with that header", fourcc::A14_4, 4, 10, 20, false},
+                      // An odd row count, whose rows cannot hold whole frames
+                      Int4Case{"three rows", fourcc::A28_8, 3, 10, 15, false}),
+    [](const ::testing::TestParamInfo<Int4Case>& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(AudioDecodeTest, CookOutputHoldsTheSubPacketsInTheirOrder) {
     // h = 4, frame 100, sub-packets of 50: the output holds received sub-packets 0 4 2 6 1 5 3 7.
     Handle handle = Open(fourcc::COOK, 4, 100, 50);
@@ -265,6 +341,60 @@ TEST_F(AudioDecodeTest, BytesBeyondTheSuperBlockAreDropped) {
     Drain(handle.get());
     EXPECT_EQ(Concat(FramesOf(Calls(op::kDecode))), c);
 }
+
+// Packets each with the sync flag, as a host sends rows of one-row super-blocks; the frames
+// RADecode receives, by length, drained after every packet. One-row DNET streams carry one
+// AC-3 frame per packet, whose size varies around the declared one: each packet is a frame as
+// it came (cut only to the buffer of two declared frames). Other shapes assemble as before.
+// (Every 14.4 frame is 20 bytes, also where the header records 0.)
+struct RowCase {
+    const char* name;
+    uint32_t fourcc;
+    const char16_t* file;
+    uint16_t h;
+    int32_t frame;
+    std::vector<size_t> packets;
+    std::vector<size_t> frames;
+};
+
+class AudioRowTest : public AudioDecodeTest, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(AudioRowTest, FramesFollowTheRowsAsTheStreamCutsThem) {
+    const RowCase& c = GetParam();
+    Handle handle = Open(c.fourcc, c.h, c.frame, 0, c.file);
+    ASSERT_TRUE(handle);
+    std::vector<std::vector<uint8_t>> fed;  // the packets that carried bytes
+    uint8_t seed = 1;
+    for (size_t bytes : c.packets) {
+        const std::vector<uint8_t> packet = Bytes(bytes, seed++);
+        const bool sync = fed.empty() || c.h == 1;
+        EXPECT_EQ(Feed(handle.get(), packet, 0, sync ? kSampleSyncFlag : 0), int32_t(bytes));
+        if (!packet.empty()) fed.push_back(packet);
+        Drain(handle.get());
+    }
+    const std::vector<Call> decodes = Calls(op::kDecode);
+    std::vector<size_t> lengths;
+    for (const Call& call : decodes) lengths.push_back(call.args[2]);
+    EXPECT_EQ(lengths, c.frames) << c.name;
+    // A whole packet is its frame: the bytes the log keeps of each are the packet's first ones.
+    for (size_t i = 0; c.fourcc == fourcc::DNET && c.h == 1 && i < decodes.size() && i < fed.size(); ++i) {
+        const std::vector<uint8_t> kept = RecordOf(decodes[i]);
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), fed[i].begin())) << c.name << ", frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioRowTest,
+    ::testing::Values(
+        RowCase{"DNET one row, 834 836 835 of 835", fourcc::DNET, u"DNET.dll", 1, 835, {834, 836, 835}, {834, 836, 835}},
+        RowCase{"DNET one row, a packet beyond two frames", fourcc::DNET, u"DNET.dll", 1, 100, {50, 250}, {50, 200}},
+        RowCase{"DNET one row, an empty packet", fourcc::DNET, u"DNET.dll", 1, 100, {0, 100}, {100}},
+        RowCase{"DNET two rows assemble", fourcc::DNET, u"DNET.dll", 2, 835, {834, 836}, {835, 835}},
+        RowCase{"14_4 one row is cut to the frame", fourcc::A14_4, u"14_4.dll", 1, 20, {19, 21}, {20}},
+        // A header that records no frame size: 14.4 frames are 20 bytes whatever it says.
+        RowCase{"14_4 frame size 0 is 20", fourcc::A14_4, u"14_4.dll", 1, 0, {20, 20}, {20, 20}},
+        RowCase{"28_8 frame size 0 has no super-block", fourcc::A28_8, u"28_8.dll", 1, 0, {20, 20}, {}}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(AudioDecodeTest, APacketLargerThanTheRoomIsCutToWhatFits) {
     // Super-block 400 in a buffer of 800: 100 bytes held, a packet of 5000 keeps 700 of them.

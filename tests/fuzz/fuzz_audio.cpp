@@ -188,7 +188,7 @@ void RegisterCodec(fuzz::Input& in, const char16_t* baseName) {
 }
 
 // A RealAudio stream header of fuzzed geometry, after a few stray bytes, cut anywhere.
-std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, int32_t& frameSize, int64_t& superBlockSize) {
+std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, uint32_t streamFourcc, int32_t& frameSize, int64_t& superBlockSize) {
     const uint32_t lead = in.U8() % 8;
     const uint8_t versionMode = in.U8();
     const uint32_t version = versionMode < 120 ? 4 : versionMode < 240 ? 5 : in.U16();
@@ -226,6 +226,9 @@ std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, int32_t& frameSize, in
     fields.prefixBytes = lead;
     fields.version = uint16_t(version);
     fields.flavor = in.U16();
+    // Half the flavors give rows of half the super-block's frames: 28.8's interleaved rows.
+    const bool halfRows = (fields.flavor & 0x8000) != 0 && codedFrameSize > 0 && int64_t(rows) * codedFrameSize / 2 <= 0xFFFF;
+    fields.rowBytes = halfRows ? uint16_t(rows * uint32_t(codedFrameSize) / 2) : uint16_t(0x0708);
     fields.codedFrameSize = codedFrameSize;
     fields.subPacketCount = uint16_t(rows);
     fields.subPacketSize = uint16_t(subPacketSize);
@@ -244,8 +247,17 @@ std::vector<uint8_t> MakeRealAudioHeader(fuzz::Input& in, int32_t& frameSize, in
         else if (keep < field + 4) Tried("no complete audio header: length field cut");
         else Tried("audio header cut inside the codec data");
     }
-    frameSize = codedFrameSize;
-    superBlockSize = int64_t(codedFrameSize) * rows;
+    // The geometry the decoder takes: 14.4 frames are 20 bytes where the header says 0, and a
+    // 28.8 super-block of an even count of more than two rows that each carry half its frames
+    // is the rows' bytes.
+    frameSize = streamFourcc == fourcc::A14_4 && codedFrameSize == 0 ? 20 : codedFrameSize;
+    superBlockSize = int64_t(frameSize) * rows;
+    const int64_t rowBytes = fields.rowBytes;
+    if (streamFourcc == fourcc::A28_8 && rows > 2 && rows % 2 == 0 && frameSize > 0 && 2 * rowBytes == int64_t(rows) * frameSize &&
+        int64_t(rows) * rowBytes <= std::numeric_limits<int32_t>::max() / 2) {
+        Tried("28.8 rows interleaving frames");
+        superBlockSize = int64_t(rows) * rowBytes;
+    }
     return header;
 }
 
@@ -308,7 +320,7 @@ void RunStream(fuzz::Input& in) {
         configBytes.assign(bytes, bytes + got);
         if (!aac) Tried("no complete audio header: raw bytes");
     } else {
-        configBytes = MakeRealAudioHeader(in, frameSize, superBlockSize);
+        configBytes = MakeRealAudioHeader(in, format.fourcc, frameSize, superBlockSize);
     }
     std::unique_ptr<uint8_t[]> host = fuzz::ExactCopy(configBytes.data(), configBytes.size());
     CodecConfig config{};

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Writes the real-file fixtures with Debian's ffmpeg into OUT: short RealMedia files of the kinds
 # its muxer writes (RealVideo 1.0 and 2.0 at several sizes and bit rates, AC-3, AAC, RealAudio
-# 14.4), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
+# 14.4, and AC-3 beside RealVideo 2.0), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
 # planar 4:2:0, no frame dropped or repeated) and NAME.pcm (16-bit little-endian, interleaved).
 # With the command that runs rmwrite, also rmwrite's files of the kinds ffmpeg cannot write
-# (kind_NAME.rm). Beside every file, what ffmpeg's demuxer makes of its stream (NAME.probe:
-# decoder, size, rate, channels, extradata in hex).
+# (kind_NAME.rm). Beside every file, what ffmpeg's demuxer makes of its streams (NAME.probe:
+# per stream, after a line "stream=INDEX", its type, decoder, size, rate, channels, extradata
+# in hex).
 # Usage: make_fixtures.sh OUT [RMWRITE COMMAND...]
 set -euo pipefail
 out="$1"
@@ -40,31 +41,40 @@ audio ac3_32k_stereo ac3 32000 2
 audio ac3_32k_5.1 ac3 32000 6 -b:a 192k
 audio aac_44k_stereo aac 44100 2
 audio aac_48k_mono aac 48000 1 -b:a 64k
+# At 44.1 kHz AC-3 frames alternate between two sizes (834 and 836 bytes at 192 kbit/s), one
+# to a packet, around the rounded size the header declares.
+audio ac3_44k_stereo ac3 44100 2 -b:a 192k
+audio ac3_44k_mono ac3 44100 1 -b:a 128k
+audio ac3_44k_5.1 ac3 44100 6 -b:a 384k
+# 14.4 as ffmpeg writes it: a coded frame size of 0 in the header.
 audio ra144_8k real_144 8000 1
-
-# ffmpeg's writer records a coded frame size of 0 for 14.4; real files carry 20, in the stream
-# header's coded frame size (32 bits at 24) and bytes per row (16 bits at 42).
-header=$(LC_ALL=C grep -obUaP '\.ra\xfd' "$out/ra144_8k.rm" | head -1 | cut -d: -f1)
-[ -n "$header" ] || { echo "make_fixtures: no audio header in ra144_8k.rm" >&2; exit 1; }
-printf '\x00\x00\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 24)) conv=notrunc status=none
-printf '\x00\x14' | dd of="$out/ra144_8k.rm" bs=1 seek=$((header + 42)) conv=notrunc status=none
+# Sound beside pictures, in one file: NAME SIZE RATE VCODEC VBITRATE ACODEC SAMPLE_RATE ABITRATE
+both() {
+    ff -f lavfi -i "testsrc=size=$2:rate=$3" -f lavfi -i "sine=frequency=440:sample_rate=$7" -t 1 \
+       -c:v "$4" -b:v "$5" -c:a "$6" -ar "$7" -ac 2 -b:a "$8" "$out/$1.rm"
+}
+both rv20_ac3_44k 176x144 15 rv20 100k ac3 44100 128k
 
 if [ $# -gt 0 ]; then
-    for kind in rv30 rv40 cook atrc sipr 28_8; do
+    for kind in rv30 rv40 cook cook_js cook_5.1 atrc atrc_js sipr sipr_1 sipr_2 sipr_3 28_8 28_8_12; do
         "$@" "$out/kind_$kind.rm" --kind "$kind" >/dev/null
     done
 fi
 
 for file in "$out"/*.rm; do
     name="${file%.rm}"
-    ffprobe -v fatal -show_streams -show_data "$file" >"$name.streams"
-    {
-        grep -E '^(codec_name|width|height|sample_rate|channels)=' "$name.streams"
-        # extradata: the hex dump's middle columns, joined
-        printf 'extradata=%s\n' "$(sed -n '/^extradata=/,/^[a-z_]*=/p' "$name.streams" |
-            grep -E '^[0-9a-f]{8}:' | cut -c11-50 | tr -d ' \n')"
-    } >"$name.probe"
-    rm "$name.streams"
+    : >"$name.probe"
+    for index in $(ffprobe -v error -show_entries stream=index -of csv=p=0 "$file"); do
+        ffprobe -v fatal -select_streams "$index" -show_streams -show_data "$file" >"$name.streams"
+        {
+            printf 'stream=%s\n' "$index"
+            grep -E '^(codec_type|codec_name|width|height|sample_rate|channels)=' "$name.streams"
+            # extradata: the hex dump's middle columns, joined
+            printf 'extradata=%s\n' "$(sed -n '/^extradata=/,/^[a-z_]*=/p' "$name.streams" |
+                grep -E '^[0-9a-f]{8}:' | cut -c11-50 | tr -d ' \n')"
+        } >>"$name.probe"
+        rm "$name.streams"
+    done
     if ffprobe -v error -select_streams v -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
         ff -i "$file" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p "$name.yuv"
     fi

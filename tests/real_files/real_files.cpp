@@ -79,15 +79,23 @@ std::vector<int16_t> ReadPcm(const fs::path& path) {
     return samples;
 }
 
-std::map<std::string, std::string> ReadProbe(const RealFile& file) {
-    std::map<std::string, std::string> fields;
+std::map<std::string, std::string> ReadProbe(const RealFile& file, const char* codecType) {
+    // Each stream's fields follow a line "stream=INDEX".
+    std::vector<std::map<std::string, std::string>> streams;
     std::ifstream in(FixturePath(file, ".probe"));
     std::string line;
     while (std::getline(in, line)) {
         const size_t equals = line.find('=');
-        if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        if (key == "stream" || streams.empty()) streams.emplace_back();
+        if (key != "stream") streams.back()[key] = line.substr(equals + 1);
     }
-    return fields;
+    for (const auto& fields : streams) {
+        const auto type = fields.find("codec_type");
+        if (codecType == nullptr || (type != fields.end() && type->second == codecType)) return fields;
+    }
+    return {};
 }
 
 Decoded DecodeThroughPlugin(const RealFile& file, const fs::path& input, const fs::path& work) {

@@ -31,9 +31,15 @@ inline constexpr RealFile kRealFiles[] = {
     {"ac3_48k_5.1", false, true, true, false},     {"ac3_32k_stereo", false, true, true, false},
     {"ac3_32k_5.1", false, true, true, false},     {"aac_44k_stereo", false, true, true, false},
     {"aac_48k_mono", false, true, true, false},    {"ra144_8k", false, true, false, false},
+    {"ac3_44k_stereo", false, true, true, false},  {"ac3_44k_mono", false, true, true, false},
+    {"ac3_44k_5.1", false, true, true, false},     {"rv20_ac3_44k", true, true, true, false},
     {"kind_rv30", true, false, false, true, 1},    {"kind_rv40", true, false, false, true, 1},
     {"kind_cook", false, true, true, true},        {"kind_atrc", false, true, true, true},
     {"kind_sipr", false, true, true, true},        {"kind_28_8", false, true, true, true},
+    {"kind_cook_js", false, true, true, true},     {"kind_cook_5.1", false, true, true, true},
+    {"kind_atrc_js", false, true, true, true},     {"kind_sipr_1", false, true, true, true},
+    {"kind_sipr_2", false, true, true, true},      {"kind_sipr_3", false, true, true, true},
+    {"kind_28_8_12", false, true, true, true},
 };
 
 // The file's name as a test name (letters, digits and underscores).
@@ -78,7 +84,8 @@ Agreement CompareSamples(const std::vector<int16_t>& decoded, const std::vector<
 
 std::vector<int16_t> ReadPcm(const std::filesystem::path& path);
 
-// NAME.probe as field -> value ("codec_name", "width", "sample_rate", "extradata", ...).
-std::map<std::string, std::string> ReadProbe(const RealFile& file);
+// NAME.probe as field -> value ("codec_name", "width", "sample_rate", "extradata", ...): the
+// fields of the file's first stream, or of its first stream of `codecType` ("video", "audio").
+std::map<std::string, std::string> ReadProbe(const RealFile& file, const char* codecType = nullptr);
 
 }  // namespace realfiles

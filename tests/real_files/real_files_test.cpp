@@ -31,13 +31,15 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
     EXPECT_EQ(d.summary.framesRefused, file.heldBack);
     if (file.probed) {
         // What the host is handed has the size, rate and channels ffmpeg's demuxer reports.
-        const std::map<std::string, std::string> probe = realfiles::ReadProbe(file);
-        ASSERT_FALSE(probe.empty());
         if (file.video) {
+            const std::map<std::string, std::string> probe = realfiles::ReadProbe(file, "video");
+            ASSERT_FALSE(probe.empty());
             EXPECT_EQ(std::to_string(d.width), probe.at("width"));
             EXPECT_EQ(std::to_string(d.height), probe.at("height"));
         }
         if (file.audio) {
+            const std::map<std::string, std::string> probe = realfiles::ReadProbe(file, "audio");
+            ASSERT_FALSE(probe.empty());
             EXPECT_EQ(std::to_string(d.sampleRate), probe.at("sample_rate"));
             EXPECT_EQ(std::to_string(d.channels), probe.at("channels"));
         }

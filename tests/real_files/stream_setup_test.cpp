@@ -13,6 +13,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "audio/known_frame_size.h"
 #include "codecapi/audio_stream_header.h"
 #include "opencodecs/audio/ra_stream_setup.h"
 #include "opencodecs/video/rv_stream_setup.h"
@@ -76,11 +77,12 @@ void CheckAudioSetup(const rm::AudioHeader& stream, const std::vector<uint8_t>& 
     } else {
         const AudioConfigParse parse = ParseAudioConfig(config.data(), int32_t(config.size()));
         ASSERT_TRUE(parse.ok);
-        record.subPacketSize = parse.header.subPacketSize;
-        record.codedFrameSize = uint32_t(parse.header.codedFrameSize);
+        const AudioStreamHeader header = WithKnownFrameSize(stream.codecFourcc, parse.header);
+        record.subPacketSize = header.subPacketSize;
+        record.codedFrameSize = uint32_t(header.codedFrameSize);
         record.codecDataLength = parse.codecData.length;
         record.codecData = parse.codecData.data;
-        flavor = parse.header.flavor;
+        flavor = header.flavor;
     }
     const uint32_t library = stream.codecFourcc == fourcc::RACP ? fourcc::RAAC : stream.codecFourcc;
     opencodecs::RaDecoderSetup setup{};
@@ -95,16 +97,18 @@ class StreamSetupTest : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(StreamSetupTest, AsFfmpegsDemuxerSetsItsDecoderUp) {
     const RealFile& file = GetParam();
-    const std::map<std::string, std::string> probe = realfiles::ReadProbe(file);
-    ASSERT_FALSE(probe.empty());
     const rm::RmFile rm = rm::RmFile::OpenPath(realfiles::FixturePath(file, ".rm"));
-    ASSERT_EQ(rm.Streams().size(), 1u);
-    const rm::MediaProperties& stream = rm.Streams()[0];
-    const std::vector<uint8_t> config = rm::CodecHeaderOf(stream);
-    if (rm::KindOf(stream) == rm::StreamKind::Video) {
-        CheckVideoSetup(config, probe);
-    } else {
-        CheckAudioSetup(rm::ParseAudioHeader(config), config, probe);
+    ASSERT_EQ(rm.Streams().size(), size_t(file.video) + size_t(file.audio));
+    for (const rm::MediaProperties& stream : rm.Streams()) {
+        const bool video = rm::KindOf(stream) == rm::StreamKind::Video;
+        const std::map<std::string, std::string> probe = realfiles::ReadProbe(file, video ? "video" : "audio");
+        ASSERT_FALSE(probe.empty());
+        const std::vector<uint8_t> config = rm::CodecHeaderOf(stream);
+        if (video) {
+            CheckVideoSetup(config, probe);
+        } else {
+            CheckAudioSetup(rm::ParseAudioHeader(config), config, probe);
+        }
     }
 }
 

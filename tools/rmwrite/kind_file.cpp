@@ -107,11 +107,17 @@ std::vector<uint8_t> VideoFile(bool rv40) {
 
 enum class Interleaving { Genr, Int4, Sipr };
 
+// What the blocks of pseudo-random bits need to be taken: ATRAC3 sound units start with their
+// marks (both channels' units in single-channel coding; in joint stereo the first unit's at the
+// block's start and the second's, reversed, at its end), and a multichannel COOK block ends with
+// the sizes of its channel groups after the first.
+enum class Payload { Noise, Atrac3Units, Atrac3JointUnits, CookGroupSizes };
+
 struct AudioKind {
     AudioHeaderFields header;
     Interleaving interleaving;
     uint32_t samplesPerBlock;  // per channel, for the packet times
-    bool atrac3;               // every block starts with the sound-unit mark of each channel
+    Payload payload;
     uint32_t superBlocks;      // in the file
 };
 
@@ -141,33 +147,64 @@ std::vector<uint8_t> Interleave(const std::vector<uint8_t>& decodeOrder, const A
     return decodeOrder;
 }
 
-// The audio kinds as real files carry them; the stream's fourcc is the kind's name.
+// COOK codec data, one entry per channel group: version, samples per frame, subbands, 4 bytes
+// unused, joint-stereo start and code bits (and for multichannel the group's channel mask).
+constexpr uint8_t kCookMono[] = {0x01, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x10};
+constexpr uint8_t kCookJointStereo[] = {0x01, 0x00, 0x00, 0x03, 0x02, 0x00, 0x00, 0x0A,
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0x06};
+// 5.1 in three joint-stereo pairs: front, centre with low frequencies, back.
+constexpr uint8_t kCookMultichannel[] = {
+    0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x0A, 0, 0, 0, 0, 0x00, 0x06, 0x00, 0x06, 0x00, 0x00, 0x00, 0x03,
+    0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x0A, 0, 0, 0, 0, 0x00, 0x06, 0x00, 0x06, 0x00, 0x00, 0x00, 0x0C,
+    0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x0A, 0, 0, 0, 0, 0x00, 0x06, 0x00, 0x06, 0x00, 0x00, 0x00, 0x30};
+// The second and third pairs' sizes in 16-bit words, the last bytes of every block.
+constexpr uint8_t kCookGroupWords[] = {32, 32};
+// ATRAC3: version 4, 2048 samples (both channels), delay 0x88E, coding mode (2: two single
+// channels, 0x12: joint stereo).
+constexpr uint8_t kAtrac3Single[] = {0x00, 0x00, 0x00, 0x04, 0x08, 0x00, 0x08, 0x8E, 0x00, 0x02};
+constexpr uint8_t kAtrac3Joint[] = {0x00, 0x00, 0x00, 0x04, 0x08, 0x00, 0x08, 0x8E, 0x00, 0x12};
+
+// The audio kinds as real files carry them.
 struct AudioKindRow {
     const char* name;
+    const char* fourcc;
     const char* interleaver;
     uint16_t flavor;
-    uint32_t codedFrameSize;  // the plug-in's row length
+    uint32_t codedFrameSize;  // the frame size the plug-in takes (bytes per row but for 28.8)
     uint16_t subPacketH, frameSize, subPacketSize, sampleRate, channels;
-    uint8_t codecDataSize;
-    uint8_t codecData[10];
+    const uint8_t* codecData;
+    size_t codecDataSize;
     Interleaving interleaving;
     uint32_t samplesPerBlock;
-    bool atrac3;
+    Payload payload;
     uint32_t superBlocks;
 };
 
 constexpr AudioKindRow kAudioKinds[] = {
     // mono, 512 samples, 16 subbands
-    {"cook", "genr", 0, 256, 8, 256, 64, 22050, 1, 8, {0x01, 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x10},
-     Interleaving::Genr, 512, false, 6},
-    // version 4, 2048 samples (both channels), delay 0x88E, coding mode 2 (two single channels)
-    {"atrc", "genr", 0, 768, 8, 768, 384, 44100, 2, 10, {0x00, 0x00, 0x00, 0x04, 0x08, 0x00, 0x08, 0x8E, 0x00, 0x02},
-     Interleaving::Genr, 1024, true, 6},
-    // flavor 0: frames of 29 bytes, eight to a row
-    {"sipr", "sipr", 0, 232, 12, 232, 29, 8000, 1, 0, {}, Interleaving::Sipr, 288, false, 6},
-    // Two rows of one frame each: the order Int4 interleaving gives then is the frames' own,
-    // which a library that hears nothing of the rows can follow.
-    {"28_8", "Int4", 0, 38, 2, 38, 38, 8000, 1, 0, {}, Interleaving::Int4, 160, false, 216},
+    {"cook", "cook", "genr", 0, 256, 8, 256, 64, 22050, 1, kCookMono, sizeof kCookMono, Interleaving::Genr, 512,
+     Payload::Noise, 6},
+    // joint stereo: 256 samples a channel, the subbands from 6 on coupled
+    {"cook_js", "cook", "genr", 0, 256, 8, 256, 64, 22050, 2, kCookJointStereo, sizeof kCookJointStereo, Interleaving::Genr,
+     256, Payload::Noise, 4},
+    // 5.1: three pairs in blocks of 196 bytes, 256 samples a channel
+    {"cook_5.1", "cook", "genr", 0, 392, 4, 392, 196, 44100, 6, kCookMultichannel, sizeof kCookMultichannel,
+     Interleaving::Genr, 256, Payload::CookGroupSizes, 6},
+    {"atrc", "atrc", "genr", 0, 768, 8, 768, 384, 44100, 2, kAtrac3Single, sizeof kAtrac3Single, Interleaving::Genr, 1024,
+     Payload::Atrac3Units, 6},
+    // joint stereo: both channels' units in each 192-byte block
+    {"atrc_js", "atrc", "genr", 0, 768, 8, 768, 192, 44100, 2, kAtrac3Joint, sizeof kAtrac3Joint, Interleaving::Genr, 1024,
+     Payload::Atrac3JointUnits, 4},
+    // The four flavors, twelve rows each: frames of 29 bytes (two frames of 144 samples), of 19
+    // (one of 144), of 37 (two of 240) and, at 16 kHz, of 20 (one of 160).
+    {"sipr", "sipr", "sipr", 0, 232, 12, 232, 29, 8000, 1, nullptr, 0, Interleaving::Sipr, 288, Payload::Noise, 6},
+    {"sipr_1", "sipr", "sipr", 1, 152, 12, 152, 19, 8000, 1, nullptr, 0, Interleaving::Sipr, 144, Payload::Noise, 4},
+    {"sipr_2", "sipr", "sipr", 2, 296, 12, 296, 37, 8000, 1, nullptr, 0, Interleaving::Sipr, 480, Payload::Noise, 4},
+    {"sipr_3", "sipr", "sipr", 3, 160, 12, 160, 20, 16000, 1, nullptr, 0, Interleaving::Sipr, 160, Payload::Noise, 4},
+    // Two rows of one frame each: the order Int4 interleaving gives then is the frames' own.
+    {"28_8", "28_8", "Int4", 0, 38, 2, 38, 38, 8000, 1, nullptr, 0, Interleaving::Int4, 160, Payload::Noise, 216},
+    // As real files carry it: twelve rows of six 38-byte frames, 72 frames to a super-block.
+    {"28_8_12", "28_8", "Int4", 0, 38, 12, 228, 38, 8000, 1, nullptr, 0, Interleaving::Int4, 160, Payload::Noise, 3},
 };
 
 AudioKind KindOf(const std::string& kind) {
@@ -182,16 +219,48 @@ AudioKind KindOf(const std::string& kind) {
         f.subPacketSize = row.subPacketSize;
         f.sampleRate = row.sampleRate;
         f.channels = row.channels;
-        f.codecData.assign(row.codecData, row.codecData + row.codecDataSize);
+        if (row.codecData != nullptr) f.codecData.assign(row.codecData, row.codecData + row.codecDataSize);
         std::memcpy(f.interleaver, row.interleaver, 5);
-        std::memcpy(f.fourcc, row.name, 5);
+        std::memcpy(f.fourcc, row.fourcc, 5);
         k.interleaving = row.interleaving;
         k.samplesPerBlock = row.samplesPerBlock;
-        k.atrac3 = row.atrac3;
+        k.payload = row.payload;
         k.superBlocks = row.superBlocks;
         return k;
     }
     throw std::invalid_argument("no stream kind \"" + kind + "\"");
+}
+
+// ATRAC3 bytes as the stream carries them: scrambled with the key from the block's start.
+void PutAtrac3(uint8_t* block, size_t at, const uint8_t (&plain)[4]) {
+    static const uint8_t kKey[4] = {0x53, 0x7F, 0x61, 0x03};
+    for (size_t j = 0; j < 4; ++j) block[at + j] = uint8_t(plain[j] ^ kKey[(at + j) % 4]);
+}
+
+// Gives each block of the decode order what its decoder needs to take it (see Payload).
+void ShapeBlocks(std::vector<uint8_t>& decodeOrder, const AudioHeaderFields& f, Payload payload) {
+    const size_t blockBytes = f.subPacketSize, blocks = decodeOrder.size() / blockBytes;
+    // A unit's mark (0x28 in the top six bits), then no bands and empty gain and tonal data.
+    static const uint8_t kUnit[4] = {0xA0, 0x00, 0x00, 0x00};
+    // The second unit of a pair, read from the block's end backwards: 12 bits of weighting and
+    // matrixing, then its mark (two bits 11) and the same empty data.
+    static const uint8_t kSecondUnitReversed[4] = {0x00, 0x00, 0x0C, 0x00};
+    for (size_t b = 0; b < blocks; ++b) {
+        uint8_t* block = &decodeOrder[b * blockBytes];
+        switch (payload) {
+            case Payload::Noise: break;
+            case Payload::Atrac3Units:
+                for (size_t c = 0; c < f.channels; ++c) PutAtrac3(block, c * (blockBytes / f.channels), kUnit);
+                break;
+            case Payload::Atrac3JointUnits:
+                PutAtrac3(block, 0, kUnit);
+                PutAtrac3(block, blockBytes - 4, kSecondUnitReversed);
+                break;
+            case Payload::CookGroupSizes:
+                std::memcpy(block + blockBytes - sizeof kCookGroupWords, kCookGroupWords, sizeof kCookGroupWords);
+                break;
+        }
+    }
 }
 
 std::vector<uint8_t> AudioFile(const std::string& kind) {
@@ -204,17 +273,7 @@ std::vector<uint8_t> AudioFile(const std::string& kind) {
     for (uint32_t b = 0; b < k.superBlocks; ++b) {
         std::vector<uint8_t> decodeOrder;
         noise.Fill(decodeOrder, superBlock);
-        if (k.atrac3) {
-            // The mark (0x28 in the top six bits) under the stream's scrambling key, then the
-            // band count and empty gain and tonal data, per channel.
-            static const uint8_t kKey[4] = {0x53, 0x7F, 0x61, 0x03};
-            const size_t perChannel = f.subPacketSize / f.channels;
-            for (size_t i = 0; i < blocks * f.channels; ++i) {
-                uint8_t* unit = &decodeOrder[i * perChannel];
-                const uint8_t plain[4] = {0xA0, 0x00, 0x00, 0x00};
-                for (size_t j = 0; j < 4; ++j) unit[j] = uint8_t(plain[j] ^ kKey[(i * perChannel + j) % 4]);
-            }
-        }
+        ShapeBlocks(decodeOrder, f, k.payload);
         const std::vector<uint8_t> received = Interleave(decodeOrder, f, k.interleaving);
         const uint32_t timeMs = uint32_t(uint64_t(b) * blocks * k.samplesPerBlock * 1000 / f.sampleRate);
         for (uint32_t row = 0; row < f.subPacketH; ++row) {
@@ -232,7 +291,8 @@ std::vector<uint8_t> AudioFile(const std::string& kind) {
 }  // namespace
 
 const std::vector<std::string>& StreamKinds() {
-    static const std::vector<std::string> kinds = {"rv30", "rv40", "cook", "atrc", "sipr", "28_8"};
+    static const std::vector<std::string> kinds = {"rv30", "rv40", "cook",   "cook_js", "cook_5.1", "atrc",   "atrc_js",
+                                                   "sipr", "sipr_1", "sipr_2", "sipr_3",  "28_8", "28_8_12"};
     return kinds;
 }
 

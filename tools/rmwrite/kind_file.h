@@ -11,7 +11,9 @@
 
 namespace rmwrite {
 
-// The kinds by name: "rv30", "rv40", "cook", "atrc", "sipr", "28_8".
+// The kinds by name: "rv30", "rv40"; "cook" (mono), "cook_js" (joint stereo), "cook_5.1"
+// (multichannel); "atrc" (two single channels), "atrc_js" (joint stereo); "sipr" and
+// "sipr_1" to "sipr_3" (the four flavors); "28_8" (two rows) and "28_8_12" (twelve rows).
 const std::vector<std::string>& StreamKinds();
 
 // The file of one kind; throws std::invalid_argument for a name not in StreamKinds().

@@ -35,6 +35,13 @@ video rv20_176x144_low 176x144 10 rv20 24k
 video rv20_320x240 320x240 25 rv20 300k
 video rv20_640x480 640x480 25 rv20 900k
 video rv20_720x480 720x480 30 rv20 2000k
+# Rates the writer stores only the whole part of (29.97 as 29, 12.5 as 12, 0.5 as 0), and a file
+# written to a pipe (no packet count, the DATA chunk's size its header's, the live flag).
+ff -f lavfi -i "testsrc=size=176x144:rate=30000/1001" -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 4 \
+   -c:v rv20 -b:v 200k -c:a ac3 -ac 2 "$out/rv20_ntsc_ac3.rm"
+video rv20_12.5fps 176x144 12.5 rv20 100k
+ff -f lavfi -i "testsrc=size=176x144:rate=0.5" -t 6 -c:v rv20 -b:v 100k "$out/rv20_0.5fps.rm"
+ff -f lavfi -i "testsrc=size=176x144:rate=25" -t 1 -c:v rv20 -b:v 100k -f rm - >"$out/rv20_pipe.rm"
 audio ac3_48k_stereo ac3 48000 2
 audio ac3_48k_5.1 ac3 48000 6
 audio ac3_32k_stereo ac3 32000 2

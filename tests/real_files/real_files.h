@@ -21,6 +21,7 @@ struct RealFile {
     // Pictures the decoder still holds at the end, which the flush message has no buffer for
     // (RealVideo 3.0 and 4.0 decoders keep one back).
     uint32_t heldBack = 0;
+    const char* y4mRate = nullptr;  // the frame rate the Y4M header must give, where the row says
 };
 
 inline constexpr RealFile kRealFiles[] = {
@@ -40,6 +41,10 @@ inline constexpr RealFile kRealFiles[] = {
     {"kind_atrc_js", false, true, true, true},     {"kind_sipr_1", false, true, true, true},
     {"kind_sipr_2", false, true, true, true},      {"kind_sipr_3", false, true, true, true},
     {"kind_28_8_12", false, true, true, true},
+    {"rv20_ntsc_ac3", true, true, true, false, 0, "30000:1001"},
+    {"rv20_12.5fps", true, false, false, false, 0, "25:2"},
+    {"rv20_0.5fps", true, false, false, false, 0, "1:2"},
+    {"rv20_pipe", true, false, false, false, 0, "25:1"},
 };
 
 // The file's name as a test name (letters, digits and underscores).

@@ -11,6 +11,7 @@
 #include "tests/real_files/frame_by_frame.h"
 #include "tests/real_files/real_files.h"
 #include "tests/support/codec_test_env.h"
+#include "tools/rmhost/y4m_writer.h"
 
 namespace {
 
@@ -27,8 +28,19 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         realfiles::DecodeThroughPlugin(file, realfiles::FixturePath(file, ".rm"), std::wstring(folder.begin(), folder.end()));
     ASSERT_FALSE(d.refused) << d.message;
     EXPECT_EQ(d.summary.damage.regions, 0u);
-    // Frames that gave no picture: only those the decoder still holds at the end.
-    EXPECT_EQ(d.summary.framesRefused, file.heldBack);
+    // Frames that gave no picture: only those the decoder still holds at the end, which is no
+    // damage: an intact file exits with 0.
+    EXPECT_EQ(d.summary.framesRefused, 0u);
+    EXPECT_EQ(d.summary.picturesHeldBack, file.heldBack);
+    EXPECT_EQ(d.summary.framesWithoutPicture, 0u);
+    EXPECT_EQ(rmhost::ExitStatus(d.summary), 0);
+    if (file.y4mRate != nullptr) {
+        EXPECT_EQ(rmhost::FrameRateRatio(d.summary.frameRate), file.y4mRate);
+    }
+    if (file.video && file.audio) {
+        // The pictures and the sound end together, within one picture.
+        EXPECT_NEAR(d.summary.VideoSeconds(), d.summary.AudioSeconds(), 1 / d.summary.frameRate);
+    }
     if (file.probed) {
         // What the host is handed has the size, rate and channels ffmpeg's demuxer reports.
         if (file.video) {

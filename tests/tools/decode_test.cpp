@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,12 @@
 #include "tools/rmhost/decode.h"
 #include "tools/rmhost/decode_sinks.h"
 #include "tools/rmhost/host_error.h"
+#include "tools/rmhost/interrupt_cleanup.h"
+#include "platform/win32_handles.h"
+#include "tools/rmhost/output_file.h"
 #include "tools/rmhost/text.h"
+#include "tools/rmhost/timeline_plan.h"
+#include "tools/rmhost/y4m_writer.h"
 #include "tools/rmwrite/sample_file.h"
 #include "tools/samples/sample_pattern.h"
 
@@ -332,15 +338,24 @@ TEST_F(DecodeTest, PicturesMissingAtTheirTimeRepeatTheOneBefore) {
         std::vector<uint8_t> frames;   // the luma value of each Y4M frame
         uint32_t repeated;
         uint32_t timeJumps;
+        int64_t reachMs = INT64_MAX;  // what the packets confirm; unbounded without a plan
+        uint32_t dropped = 0;
+        const char* message = "lies more than 60 s after the pictures before it";
     } cases[] = {
         {"in step", 0, {0, 100, 200}, {0, 1, 2}, 0, 0},
         {"one missing", 0, {0, 200}, {0, 0, 1}, 1, 0},
         {"three missing", 0, {0, 100, 500}, {0, 1, 1, 1, 1, 2}, 3, 0},
         {"the first ones missing: the first picture stands in", 0, {200, 300}, {0, 0, 0, 1}, 2, 0},
         {"a timeline starting later", 1000, {1000, 1100}, {0, 1}, 0, 0},
-        {"a picture before its time is kept", 0, {0, 0, 100}, {0, 1, 2}, 0, 0},
+        {"a picture before its time is dropped, as a constant-rate writer does", 0, {0, 0, 100}, {0, 2}, 0, 0, INT64_MAX, 1},
+        {"pictures faster than the rate: every other one dropped", 0, {0, 40, 100, 140, 200}, {0, 2, 4}, 0, 0, INT64_MAX, 2},
         {"the longest gap filled", 0, {0, 60100}, longestGap, 600, 0},
-        {"a picture past the longest gap: a damaged time, nothing repeated", 0, {0, 60200, 100}, {0, 1, 2}, 0, 1},
+        {"a picture past the longest gap: a damaged time, nothing repeated", 0, {0, 60200, 200}, {0, 1, 2}, 0, 1},
+        {"a gap the packets confirm is filled", 0, {0, 500}, {0, 0, 0, 0, 0, 1}, 4, 0, 500},
+        {"a gap up to 1 s past what the packets confirm is filled", 0, {0, 1100}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 10, 0,
+         100},
+        {"a picture further past what the packets confirm: a damaged time, nothing repeated", 0, {0, 1200, 200}, {0, 1, 2}, 0,
+         1, 100, 0, "is not confirmed by the packets after it (they go on from 0.100 s)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,6 +366,7 @@ TEST_F(DecodeTest, PicturesMissingAtTheirTimeRepeatTheOneBefore) {
         summary.height = 2;
         summary.frameRate = 10;
         summary.timelineStart = c.startMs * 10000;
+        summary.videoReach = c.reachMs == INT64_MAX ? INT64_MAX : c.reachMs * 10000;
         Messages messages(PathOf(work_.Path()) / L"messages.txt");
         {
             rmhost::VideoSink sink(o, summary, messages.get());
@@ -372,10 +388,11 @@ TEST_F(DecodeTest, PicturesMissingAtTheirTimeRepeatTheOneBefore) {
             sink.Commit();
         }
         EXPECT_EQ(summary.picturesRepeated, c.repeated);
+        EXPECT_EQ(summary.picturesDropped, c.dropped);
         EXPECT_EQ(summary.videoTimeJumps, c.timeJumps);
         EXPECT_EQ(summary.Damaged(), c.timeJumps > 0);
         const std::string text = messages.Text();
-        EXPECT_EQ(Count(text, "lies more than 60 s after the pictures before it"), c.timeJumps > 0 ? 1u : 0u) << text;
+        EXPECT_EQ(Count(text, c.message), c.timeJumps > 0 ? 1u : 0u) << text;
         EXPECT_EQ(summary.videoSlots, c.frames.size());
         const std::vector<uint8_t> y4m = ReadFile(o.videoOut);
         const size_t header = std::string("YUV4MPEG2 W4 H2 F10:1 Ip A1:1 C420jpeg\n").size(), frame = 6 + 8 + 2 + 2;
@@ -390,6 +407,8 @@ TEST_F(DecodeTest, GapsInTheSoundAreFilledWithSilence) {
         std::vector<int64_t> timesMs;  // blocks of 100 sample frames at 1000 Hz, block i of value i + 1
         uint64_t silence;              // sample frames
         uint32_t timeJumps;
+        int64_t reachMs = INT64_MAX;   // what the packets confirm; unbounded without a plan
+        const char* message = "lies more than 60 s after the sound before it";
     } cases[] = {
         {"continuous", {0, 100, 200}, 0, 0},
         {"a block missing", {0, 200}, 100, 0},
@@ -399,12 +418,17 @@ TEST_F(DecodeTest, GapsInTheSoundAreFilledWithSilence) {
         {"the longest gap filled", {0, 60100}, 60000, 0},
         {"a block past the longest gap: a damaged time, no silence", {0, 60101, 200}, 0, 1},
         {"every such block counted, one message", {0, 60101, 120201}, 0, 2},
+        {"a gap up to 1 s past what the packets confirm is filled", {0, 1100}, 1000, 0, 100},
+        {"a block further past what the packets confirm: a damaged time, no silence", {0, 1200, 200}, 0, 1, 100,
+         "is not confirmed by the packets after it (they go on from 0.100 s)"},
+        {"contiguous sound needs no confirming", {0, 100, 200, 300}, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         rmhost::DecodeOptions o = Options();
         o.audioOut = PathOf(work_.Path()) / L"timeline.wav";
         rmhost::DecodeSummary summary;
+        summary.audioReach = c.reachMs == INT64_MAX ? INT64_MAX : c.reachMs * 10000;
         Messages messages(PathOf(work_.Path()) / L"messages.txt");
         {
             rmhost::AudioSink sink(o, summary, messages.get());
@@ -426,7 +450,7 @@ TEST_F(DecodeTest, GapsInTheSoundAreFilledWithSilence) {
         EXPECT_EQ(summary.audioTimeJumps, c.timeJumps);
         EXPECT_EQ(summary.Damaged(), c.timeJumps > 0);
         const std::string text = messages.Text();
-        EXPECT_EQ(Count(text, "lies more than 60 s after the sound before it"), c.timeJumps > 0 ? 1u : 0u) << text;
+        EXPECT_EQ(Count(text, c.message), c.timeJumps > 0 ? 1u : 0u) << text;
         const uint64_t frames = 100 * c.timesMs.size() + c.silence;
         EXPECT_EQ(summary.audioSampleFrames, frames);
         const std::vector<uint8_t> wav = ReadFile(o.audioOut);
@@ -439,3 +463,96 @@ TEST_F(DecodeTest, GapsInTheSoundAreFilledWithSilence) {
 }
 
 }  // namespace
+
+// An interruption from the console removes the temporary outputs still open; one put in place
+// is the user's and stays.
+TEST_F(DecodeTest, AnInterruptionRemovesTheTemporaryOutputs) {
+    const fs::path kept = PathOf(work_.Path()) / L"kept.y4m", open = PathOf(work_.Path()) / L"open.y4m";
+    const fs::path part = open.wstring() + L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
+    {
+        rmhost::OutputFile done(kept);
+        done.Write("done", 4);
+        done.Commit();
+        rmhost::OutputFile writing(open);
+        writing.Write("some", 4);
+        ASSERT_TRUE(fs::exists(part));
+        rmhost::RemoveInterruptedFiles();
+        // Removed while still open: the name goes with the last handle (as the process ends),
+        // and nothing can open it meanwhile.
+        const win32::UniqueFile reopened(CreateFileW(part.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_FALSE(reopened) << "the temporary output can still be opened";
+        try {
+            writing.Commit();
+            ADD_FAILURE() << "an interrupted output was put in place";
+        } catch (const rmhost::HostError& error) {
+            EXPECT_NE(std::string(error.what()).find("cannot write"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(open));
+}
+
+// The outputs' frame rate: the declared one where the packet times agree with it, else the one
+// they show, written exactly; the Y4M header's text for it.
+TEST(TimelinePlan, FrameRateFollowsThePacketTimes) {
+    const auto every = [](double periodMs, size_t count, size_t skipEvery = 0) {
+        std::vector<uint32_t> times;
+        for (size_t i = 0; i < count; ++i) {
+            if (skipEvery == 0 || i % skipEvery != 1) times.push_back(uint32_t(std::llround(i * periodMs)));
+        }
+        return times;
+    };
+    const struct {
+        const char* name;
+        double declared;
+        std::vector<uint32_t> timesMs;
+        const char* ratio;  // in the Y4M header
+        bool fromTimes, damaged;
+    } cases[] = {
+        {"declared and shown agree", 10, every(100, 30), "10:1", false, false},
+        {"the fastest rate trusted", 1000, every(1, 100), "1000:1", false, false},
+        {"29.97 stored as 29 (ffmpeg's writer)", 29, every(1001.0 / 30, 600), "30000:1001", true, false},
+        {"29.97 in 16.16 agrees", 1964113 / 65536.0, every(1001.0 / 30, 600), "30000:1001", false, false},
+        {"30 declared, 29.97 shown over 20 s", 30, every(1001.0 / 30, 600), "30000:1001", true, false},
+        {"12.5 stored as 12", 12, every(80, 25), "25:2", true, false},
+        {"0.5 stored as 0", 0, every(2000, 3), "1:2", true, false},
+        {"4096: a damaged field", 4096, every(40, 50), "25:1", true, true},
+        {"65535: a damaged field", 65535, every(40, 50), "25:1", true, true},
+        {"frames lost on the way do not lower the rate", 0, every(40, 50, 3), "25:1", true, false},
+        {"times out of order (reordered frames)", 25, {0, 120, 40, 80, 240, 160, 200}, "25:1", false, false},
+        {"one picture: the declared rate", 15, {0}, "15:1", false, false},
+        {"one picture, nothing declared: 25 per second", 0, {500}, "25:1", false, false},
+        {"no picture, a damaged field", 5000, {}, "25:1", false, true},
+        {"a rate no ratio fits: thousandths", 0, every(1000 / 7.3, 100), "73:10", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const rmhost::RateChoice choice = rmhost::ChooseFrameRate(c.declared, c.timesMs);
+        EXPECT_EQ(rmhost::FrameRateRatio(choice.perSecond), c.ratio) << choice.perSecond;
+        EXPECT_EQ(choice.fromTimes, c.fromTimes);
+        EXPECT_EQ(choice.declaredDamaged, c.damaged);
+    }
+}
+
+// How far each time is confirmed: by itself and the two times behind it, never falling back.
+TEST(TimelinePlan, TimesAreConfirmedByThePacketsBehindThem) {
+    const struct {
+        const char* name;
+        std::vector<uint32_t> timesMs, reachMs;
+    } cases[] = {
+        {"in order: the last two confirm nothing new", {0, 100, 200, 300, 400}, {0, 100, 200, 200, 200}},
+        {"one time far ahead, the packets behind it fall back", {0, 100, 55000, 200, 300, 400, 500},
+         {0, 100, 200, 200, 300, 300, 300}},
+        {"a jump the packets behind it go on from", {0, 100, 5000, 5100, 5200, 5300}, {0, 100, 5000, 5100, 5100, 5100}},
+        {"a jump in the last packet: nothing behind confirms it", {0, 100, 200, 300, 55000}, {0, 100, 200, 200, 200}},
+        {"one time far behind holds back the reach of the packets before it", {0, 100, 200, 10, 400, 500, 600}, {0, 10, 10, 10, 400, 400, 400}},
+        {"fewer times than confirm one", {0, 2000}, {0, 0}},
+        {"a time far behind never lowers what is confirmed", {0, 100, 200, 300, 10, 500, 600, 700},
+         {0, 100, 100, 100, 100, 500, 500, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rmhost::ConfirmedReach(c.timesMs), c.reachMs);
+    }
+}

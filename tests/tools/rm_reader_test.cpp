@@ -238,6 +238,40 @@ TEST(RmReaderFfmpeg, Rv10VideoOnly) {
     EXPECT_TRUE(all.frames[0].keyframe);
 }
 
+TEST(RmReaderFfmpeg, PipeWrittenFileIsReadToItsEnd) {
+    // The DATA chunk declares no packets and only its own header: its packets run to the file's
+    // end, the writer's end mark there is no damage, and the reader says once what it did.
+    const rm::RmFile piped = rm::RmFile::OpenPath(rmtest::DataFile("rv10_pipe.rm"));
+    ASSERT_EQ(piped.DataChunks().size(), 1u);
+    EXPECT_EQ(piped.DataChunks()[0].numPackets, 0u);
+    EXPECT_TRUE(piped.DataChunks()[0].readToFileEnd);
+    ASSERT_EQ(piped.Notes().size(), 1u);
+    EXPECT_NE(piped.Notes()[0].find("declares no packets and 18 bytes, but packets follow it"), std::string::npos);
+    const rmtest::FileContents got = rmtest::ReadAll(piped, 0);
+    const rmtest::FileContents want = rmtest::ReadAll(rm::RmFile::OpenPath(rmtest::DataFile("rv10.rm")), 0);
+    EXPECT_TRUE(got.damage.empty()) << got.damage.front().reason;
+    EXPECT_EQ(got.totals.regions, 0u);
+    ASSERT_EQ(got.packets.size(), want.packets.size());
+    ASSERT_EQ(got.frames.size(), want.frames.size());
+    for (size_t i = 0; i < got.frames.size(); ++i) {
+        EXPECT_EQ(got.frames[i].timeMs, want.frames[i].timeMs) << i;
+        EXPECT_EQ(got.frames[i].packet, want.frames[i].packet) << i;
+    }
+    // A file that declares its packets is read as declared: rv10.rm's end mark lies past them.
+    EXPECT_FALSE(rm::RmFile::OpenPath(rmtest::DataFile("rv10.rm")).DataChunks()[0].readToFileEnd);
+    // So is one that declares no packets but its true size, with its index behind it.
+    std::vector<uint8_t> sample = rmwrite::MakeSampleFile({}, nullptr);
+    const rmtest::FileContents declared = rmtest::ReadAll(rmtest::OpenBytes(sample), 0);
+    const size_t data = size_t(rmtest::OpenBytes(sample).DataChunks()[0].offset);
+    std::fill_n(sample.begin() + ptrdiff_t(data) + 10, 4, 0);  // the packet count
+    const rm::RmFile uncounted = rmtest::OpenBytes(sample);
+    EXPECT_FALSE(uncounted.DataChunks()[0].readToFileEnd);
+    EXPECT_TRUE(uncounted.Notes().empty());
+    const rmtest::FileContents read = rmtest::ReadAll(uncounted, 0);
+    EXPECT_TRUE(read.damage.empty());
+    EXPECT_EQ(read.packets.size(), declared.packets.size());
+}
+
 // Copies of the sample file with damaged headers: each is rejected with an RmError naming the
 // fault when it is opened, never by reading stray memory.
 struct Corruption {

@@ -109,6 +109,16 @@ PacketReader::Fault PacketReader::Parse(uint64_t offset, const uint8_t* p, size_
     return Fault::None;
 }
 
+bool PacketReader::AtEndMarker() {
+    // ffmpeg's writer ends its packets with eight zero bytes; fewer zero bytes than a packet
+    // header, up to the chunk's end, are that mark and not a packet cut short.
+    const uint64_t end = file_.DataChunks()[chunkIndex_].end;
+    if (end - position_ >= kHeaderV0) return false;
+    size_t available = 0;
+    const uint8_t* p = Window(position_, size_t(end - position_), available);
+    return available == end - position_ && std::all_of(p, p + available, [](uint8_t b) { return b == 0; });
+}
+
 uint64_t PacketReader::Resync(uint64_t from) {
     const uint64_t end = file_.DataChunks()[chunkIndex_].end;
     Header candidate, next;
@@ -141,6 +151,10 @@ bool PacketReader::Next(Packet& packet) {
             continue;
         }
 
+        if (AtEndMarker()) {
+            EndChunk();
+            continue;
+        }
         Header header;
         const Fault fault = Check(position_, header);
         if (fault == Fault::None) {

@@ -62,6 +62,8 @@ private:
     // The packet header in the bytes p (available of them) read at offset.
     Fault Parse(uint64_t offset, const uint8_t* p, size_t available, Header& header) const;
     uint64_t Resync(uint64_t from);
+    // The writer's end mark at position_: zero bytes to the chunk's end, fewer than a header.
+    bool AtEndMarker();
     void Report(uint64_t offset, uint64_t length, std::string reason);
 
     const RmFile& file_;

@@ -113,7 +113,7 @@ void RmFile::WalkChunk(uint64_t& offset) {
 
     if (chunk.id == kChunkData) {
         ReadDataHeader(chunk);
-        offset = declaredEnd;
+        offset = data_.back().readToFileEnd ? fileSize : declaredEnd;
         return;
     }
     if (declaredEnd > fileSize) {
@@ -145,7 +145,21 @@ void RmFile::ReadDataHeader(const Chunk& chunk) {
     const uint64_t fileSize = source_->Size();
     dataChunk.end = declaredEnd < fileSize ? declaredEnd : fileSize;
     if (dataChunk.end < dataChunk.packetsBegin) dataChunk.end = dataChunk.packetsBegin;
+    if (dataChunk.numPackets == 0 && dataChunk.end < fileSize && !ChunkFollows(dataChunk.end)) {
+        // Nothing declared and something other than a chunk behind it: the packets go on to the
+        // file's end, as ffmpeg's demuxer reads such a file.
+        dataChunk.readToFileEnd = true;
+        notes_.push_back("the DATA chunk" + At(chunk.offset) + " declares no packets and " + std::to_string(chunk.size) +
+                         " bytes, but packets follow it (a file written to a pipe or live): read to the file's end");
+        dataChunk.end = fileSize;
+    }
     data_.push_back(dataChunk);
+}
+
+bool RmFile::ChunkFollows(uint64_t offset) const {
+    uint8_t id[4] = {};
+    if (source_->ReadAt(offset, id, sizeof id) != sizeof id) return false;
+    return KnownChunk(MakeFourcc(char(id[0]), char(id[1]), char(id[2]), char(id[3])));
 }
 
 void RmFile::ReadChunk(const Chunk& chunk, const std::vector<uint8_t>& body) {

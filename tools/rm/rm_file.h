@@ -57,6 +57,9 @@ struct DataChunk {
     uint64_t packetsBegin = 0;   // first packet
     uint64_t end = 0;            // declared end, cut to the file's end
     uint32_t numPackets = 0;     // 0: not declared, the list ends at the chunk's end
+    // A writer that could not go back (to a pipe, live) leaves the DATA header as it began it:
+    // no packets and no more than its own size. Its packets then run to the file's end.
+    bool readToFileEnd = false;
 };
 
 struct IndexRecord {
@@ -87,8 +90,9 @@ public:
     const std::vector<DataChunk>& DataChunks() const { return data_; }
     const std::vector<StreamIndex>& Indices() const { return indices_; }
     const std::vector<DamagedRegion>& TrailingDamage() const { return trailingDamage_; }
-    // What the reader left aside without refusing the file (stream headers past the count the
-    // PROP chunk declares), one line each.
+    // What the reader left aside or read otherwise than declared without refusing the file
+    // (stream headers past the count the PROP chunk declares, a DATA chunk read to the file's
+    // end), one line each.
     const std::vector<std::string>& Notes() const { return notes_; }
     // The stream with this number, or null; constant time whatever the stream count.
     const MediaProperties* FindStream(uint16_t number) const;
@@ -99,6 +103,8 @@ private:
     // (the chunk is in Chunks() once its preamble could be read).
     void WalkChunk(uint64_t& offset);
     void ReadDataHeader(const Chunk& chunk);
+    // True when the bytes at offset begin a chunk this reader knows.
+    bool ChunkFollows(uint64_t offset) const;
     // The body of a header chunk, by its kind; every fault in it is corruption.
     void ReadChunk(const Chunk& chunk, const std::vector<uint8_t>& body);
     void ReadProperties(FieldReader& in);

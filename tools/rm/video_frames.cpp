@@ -104,6 +104,91 @@ void VideoFrameAssembler::EmitPartial(std::vector<VideoFrame>& out) {
     coveredBytes_ = 0;
 }
 
+std::string VideoFrameAssembler::AddWhole(int type, FieldReader& in, uint32_t timeMs, bool key,
+                                          std::vector<VideoFrame>& out) {
+    if (type == 1) {
+        // A whole frame running to the end of the packet.
+        in.U8();
+        Drop();
+        const size_t length = in.Remaining();
+        EmitWhole(out, in.Bytes(length), length, timeMs, key);
+        return std::string();
+    }
+    // A whole frame with its own time; more pieces may follow.
+    const uint32_t length = VariableLength(in);
+    const uint32_t ownTime = VariableLength(in);
+    in.U8();
+    Drop();
+    if (length > in.Remaining()) {
+        return "a whole frame of " + std::to_string(length) + " bytes runs past its packet (" +
+               std::to_string(in.Remaining()) + " left)";
+    }
+    EmitWhole(out, in.Bytes(length), length, ownTime, key);
+    return std::string();
+}
+
+std::string VideoFrameAssembler::AddFragment(int type, FieldReader& in, uint32_t timeMs, bool key,
+                                             std::vector<VideoFrame>& out) {
+    // Types 0 and 2: one fragment of a frame; type 2 is the frame's last.
+    const uint8_t number = in.U8() & 0x7F;
+    const uint32_t total = VariableLength(in);
+    const uint32_t offsetField = VariableLength(in);
+    const uint8_t sequence = in.U8();
+    if (total == 0 || total > kMaxFrameBytes) {
+        Drop();
+        return "a fragment declares a frame of " + std::to_string(total) + " bytes";
+    }
+    uint32_t length, offset;
+    if (type == 2) {
+        // The offset field of the last fragment is its size, counted from the frame's end.
+        if (offsetField > total) {
+            Drop();
+            return "the last fragment is larger (" + std::to_string(offsetField) + ") than its frame (" +
+                   std::to_string(total) + ")";
+        }
+        if (offsetField > in.Remaining()) {
+            Drop();
+            return "the last fragment of " + std::to_string(offsetField) + " bytes runs past its packet";
+        }
+        length = offsetField;
+        offset = total - offsetField;
+    } else {
+        length = uint32_t(in.Remaining());
+        offset = offsetField;
+    }
+    const bool sameFrame = sequence == sequence_ && total == total_ && number != 1;
+    if (abandoned_ && sameFrame) {
+        in.Skip(length);
+        return std::string();
+    }
+    abandoned_ = false;
+    if (partial_ && !sameFrame) Drop();
+    if (uint64_t(offset) + length > total) {
+        Drop();
+        return "a fragment of " + std::to_string(length) + " bytes at " + std::to_string(offset) +
+               " lies outside its frame of " + std::to_string(total) + " bytes";
+    }
+    if (!partial_ && length == 0) return std::string();  // carries nothing, starts nothing
+    if (!partial_) {
+        partial_ = true;
+        total_ = total;
+        sequence_ = sequence;
+        timeMs_ = timeMs;
+        keyframe_ = key;
+    }
+    const uint8_t* bytes = in.Bytes(length);
+    if (fragments_.size() >= kMaxFragments || !Insert(offset, bytes, length)) {
+        Abandon();  // more fragments than a frame can have, or two covering the same bytes
+        return std::string();
+    }
+    if (Covered()) {
+        EmitPartial(out);
+    } else if (type == 2) {
+        Drop();  // the last fragment came and a fragment before it did not
+    }
+    return std::string();
+}
+
 std::string VideoFrameAssembler::AddPacket(const uint8_t* data, size_t size, uint32_t timeMs, bool keyframe,
                                            std::vector<VideoFrame>& out) {
     FieldReader in(data, size, "a piece header");
@@ -114,86 +199,10 @@ std::string VideoFrameAssembler::AddPacket(const uint8_t* data, size_t size, uin
         while (in.Remaining() > 0) {
             const bool key = keyframe && firstPiece;
             firstPiece = false;
-            const uint8_t head = in.U8();
-            const int type = head >> 6;
-            if (type == 1) {
-                // A whole frame running to the end of the packet.
-                in.U8();
-                Drop();
-                const size_t length = in.Remaining();
-                EmitWhole(out, in.Bytes(length), length, timeMs, key);
-                continue;
-            }
-            if (type == 3) {
-                // A whole frame with its own time; more pieces may follow.
-                const uint32_t length = VariableLength(in);
-                const uint32_t ownTime = VariableLength(in);
-                in.U8();
-                Drop();
-                if (length > in.Remaining()) {
-                    return "a whole frame of " + std::to_string(length) + " bytes runs past its packet (" +
-                           std::to_string(in.Remaining()) + " left)";
-                }
-                EmitWhole(out, in.Bytes(length), length, ownTime, key);
-                continue;
-            }
-            // Types 0 and 2: one fragment of a frame; type 2 is the frame's last.
-            const uint8_t number = in.U8() & 0x7F;
-            const uint32_t total = VariableLength(in);
-            const uint32_t offsetField = VariableLength(in);
-            const uint8_t sequence = in.U8();
-            if (total == 0 || total > kMaxFrameBytes) {
-                Drop();
-                return "a fragment declares a frame of " + std::to_string(total) + " bytes";
-            }
-            uint32_t length, offset;
-            if (type == 2) {
-                // The offset field of the last fragment is its size, counted from the frame's end.
-                if (offsetField > total) {
-                    Drop();
-                    return "the last fragment is larger (" + std::to_string(offsetField) + ") than its frame (" +
-                           std::to_string(total) + ")";
-                }
-                if (offsetField > in.Remaining()) {
-                    Drop();
-                    return "the last fragment of " + std::to_string(offsetField) + " bytes runs past its packet";
-                }
-                length = offsetField;
-                offset = total - offsetField;
-            } else {
-                length = uint32_t(in.Remaining());
-                offset = offsetField;
-            }
-            const bool sameFrame = sequence == sequence_ && total == total_ && number != 1;
-            if (abandoned_ && sameFrame) {
-                in.Skip(length);
-                continue;
-            }
-            abandoned_ = false;
-            if (partial_ && !sameFrame) Drop();
-            if (uint64_t(offset) + length > total) {
-                Drop();
-                return "a fragment of " + std::to_string(length) + " bytes at " + std::to_string(offset) +
-                       " lies outside its frame of " + std::to_string(total) + " bytes";
-            }
-            if (!partial_ && length == 0) continue;  // carries nothing, starts nothing
-            if (!partial_) {
-                partial_ = true;
-                total_ = total;
-                sequence_ = sequence;
-                timeMs_ = timeMs;
-                keyframe_ = key;
-            }
-            const uint8_t* bytes = in.Bytes(length);
-            if (fragments_.size() >= kMaxFragments || !Insert(offset, bytes, length)) {
-                Abandon();  // more fragments than a frame can have, or two covering the same bytes
-                continue;
-            }
-            if (Covered()) {
-                EmitPartial(out);
-            } else if (type == 2) {
-                Drop();  // the last fragment came and a fragment before it did not
-            }
+            const int type = in.U8() >> 6;
+            const std::string fault =
+                type == 1 || type == 3 ? AddWhole(type, in, timeMs, key, out) : AddFragment(type, in, timeMs, key, out);
+            if (!fault.empty()) return fault;
         }
     } catch (const RmError& error) {
         Drop();

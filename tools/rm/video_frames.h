@@ -10,6 +10,8 @@
 
 namespace rm {
 
+class FieldReader;
+
 constexpr size_t kMaxSegments = 256;  // the count travels in one byte
 
 struct VideoFrame {
@@ -45,6 +47,10 @@ private:
         uint32_t length;
         size_t at;        // in received_
     };
+    // One piece, its header byte read: a whole frame (types 1 and 3) or a fragment (0 and 2).
+    // The text of what was wrong with it, empty for a sound piece.
+    std::string AddWhole(int type, FieldReader& in, uint32_t timeMs, bool key, std::vector<VideoFrame>& out);
+    std::string AddFragment(int type, FieldReader& in, uint32_t timeMs, bool key, std::vector<VideoFrame>& out);
     void Drop();
     // Drops the frame in progress for contradicting itself; its further fragments are ignored.
     void Abandon();

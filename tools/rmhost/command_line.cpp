@@ -11,30 +11,42 @@ constexpr const char* kDecodeUsage =
     "  rmhost decode FILE.rm [--video OUT.y4m] [--audio OUT.wav] [--png OUT.png [--frame N]]\n"
     "                [--codecs DIR] [--plugin PLUGIN.dll] [--quiet]\n";
 constexpr const char* kDecodeDetails =
-    "An output named - goes to standard output (the summary then goes to standard error).\n"
-    "Outputs are written beside their target under a temporary name and put in place at the end;\n"
-    "an output naming the input file is refused.\n"
+    "Decodes FILE.rm (- reads it from standard input) through the plug-in's entry points, as a player does:\n"
+    "  --video OUT.y4m  the first video stream's pictures as YUV4MPEG2 4:2:0, at the declared size and at\n"
+    "                   the declared frame rate where the packet times agree with it, else at theirs\n"
+    "  --audio OUT.wav  the first audio stream as PCM WAV\n"
+    "  --png OUT.png    one picture as PNG: picture N with --frame N (counted from 0; default 0)\n"
+    "  --codecs DIR     look for the codec libraries in DIR first, for this run only (the registry is\n"
+    "                   not changed)\n"
+    "  --plugin DLL     the plug-in to load (default: rmvbdec.dll beside rmhost.exe)\n"
+    "  --quiet          no progress line on long files\n"
+    "Without an output option both streams are decoded and only the summary is printed.\n"
+    "An output named - goes to standard output (the summary then goes to standard error). Outputs\n"
+    "are written beside their target under a temporary name (OUT.<process>.part) and put in place at\n"
+    "the end; one left by a run that no longer exists is removed, and an interrupted run removes its own.\n"
+    "An output naming the input file, or two outputs naming one file, is refused.\n"
     "decode exits with 0 when the container and every frame were intact and every frame gave its\n"
     "output, 2 for a file decoded with damage (each damaged region is reported on stderr) or with a\n"
     "stream left out, 1 when nothing could be decoded: not RealMedia, damaged headers, no intact\n"
     "packet, a chosen stream that gave nothing, no catalogue row or codec library for a stream\n"
     "whose output was asked for, or a usage error.\n";
+constexpr const char* kListDetails = "Prints the plug-in's catalogue (default: rmvbdec.dll beside rmhost.exe).\n";
+constexpr const char* kProbeDetails =
+    "Shows where the codec libraries of each fourcc (all without arguments) are looked for and which\n"
+    "one loads; --codecs DIR looks in DIR first. Exits with 1 when a fourcc has no usable library.\n";
 
 }  // namespace
 
 void PrintUsage(std::FILE* out) {
-    std::fprintf(out, "usage:\n%s%s%s  rmhost --help | --version\n  rmhost COMMAND --help\n%s", kListUsage, kProbeUsage,
-                 kDecodeUsage, kDecodeDetails);
+    std::fprintf(out, "usage:\n%s%s%s  rmhost --help | --version\n  rmhost COMMAND --help\n\nlist: %sprobe: %sdecode: %s",
+                 kListUsage, kProbeUsage, kDecodeUsage, kListDetails, kProbeDetails, kDecodeDetails);
 }
 
 bool PrintCommandUsage(const std::wstring& command, std::FILE* out) {
     if (command == L"list") {
-        std::fprintf(out, "usage:\n%sPrints the plug-in's catalogue (default: rmvbdec.dll beside rmhost.exe).\n", kListUsage);
+        std::fprintf(out, "usage:\n%s%s", kListUsage, kListDetails);
     } else if (command == L"probe") {
-        std::fprintf(out,
-                     "usage:\n%sShows where the codec libraries of each fourcc (all without arguments) are looked for\n"
-                     "and which one loads; exits with 1 when a fourcc has no usable library.\n",
-                     kProbeUsage);
+        std::fprintf(out, "usage:\n%s%s", kProbeUsage, kProbeDetails);
     } else if (command == L"decode") {
         std::fprintf(out, "usage:\n%s%s", kDecodeUsage, kDecodeDetails);
     } else {

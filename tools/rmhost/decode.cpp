@@ -16,10 +16,12 @@
 #include "tools/rmhost/decode_sinks.h"
 #include "tools/rmhost/file_identity.h"
 #include "tools/rmhost/host_error.h"
+#include "tools/rmhost/output_file.h"
 #include "tools/rmhost/plugin_library.h"
 #include "tools/rmhost/progress_line.h"
+#include "tools/rmhost/spooled_input.h"
 #include "tools/rmhost/stream_session.h"
-#include "video/frame_rate.h"
+#include "tools/rmhost/timeline_plan.h"
 
 using namespace rmvb;
 
@@ -36,7 +38,7 @@ InputSample Sample(const uint8_t* bytes, size_t size, uint32_t timeMs, bool sync
     return sample;
 }
 
-std::string Name(const DecodeOptions& o) { return o.input.u8string(); }
+std::string Name(const DecodeOptions& o) { return IsStandardInput(o.input) ? "standard input" : o.input.u8string(); }
 
 // Video packets whose pieces contradict themselves are reported one by one up to this many; a
 // file made of nothing else would otherwise bury the summary.
@@ -46,7 +48,7 @@ constexpr uint32_t kShownPieceFaults = 20;
 // reported, not fatal.
 rm::RmFile OpenInput(const DecodeOptions& o, std::FILE* messages) {
     try {
-        rm::RmFile file = rm::RmFile::OpenPath(o.input);
+        rm::RmFile file = IsStandardInput(o.input) ? rm::RmFile::Open(SpoolStandardInput()) : rm::RmFile::OpenPath(o.input);
         if (messages != nullptr) {
             for (const std::string& note : file.Notes()) std::fprintf(messages, "rmhost: %s: %s\n", Name(o).c_str(), note.c_str());
         }
@@ -56,17 +58,24 @@ rm::RmFile OpenInput(const DecodeOptions& o, std::FILE* messages) {
     }
 }
 
-// Refused before anything is opened for writing: an output that is the input file, whatever
-// its spelling.
+// Refused before anything is opened for writing: an output that is the input file, or two
+// outputs that are one file, whatever their spelling.
 void CheckOutputs(const DecodeOptions& o) {
-    const FileIdentity input = CheckInputFile(o.input);
+    // Standard input is read whole before any output is opened: no output can overwrite it.
+    const std::optional<FileIdentity> input =
+        IsStandardInput(o.input) ? std::nullopt : std::optional<FileIdentity>(CheckInputFile(o.input));
     const struct {
         const std::filesystem::path& path;
         const char* option;
     } outputs[] = {{o.videoOut, "--video"}, {o.audioOut, "--audio"}, {o.pngOut, "--png"}};
-    for (const auto& output : outputs) {
-        if (!output.path.empty() && !IsStandardOutput(output.path)) {
-            RefuseOverwritingInput(input, o.input, output.path, output.option);
+    for (size_t a = 0; a < 3; ++a) {
+        const auto& output = outputs[a];
+        if (output.path.empty() || IsStandardOutput(output.path)) continue;
+        if (input) RefuseOverwritingInput(*input, o.input, output.path, output.option);
+        for (size_t b = a + 1; b < 3; ++b) {
+            if (outputs[b].path.empty() || IsStandardOutput(outputs[b].path) || !SameFile(output.path, outputs[b].path)) continue;
+            throw HostError(std::string("two outputs name the same file: ") + output.option + " " + output.path.u8string() +
+                            " and " + outputs[b].option + " " + outputs[b].path.u8string() + "; nothing was written");
         }
     }
 }
@@ -139,7 +148,7 @@ void OpenDecoders(Streams& s, const PluginLibrary& plugin, const DecodeOptions& 
         s.video.format.frameRate = s.videoHeader->frameRate;
         summary.width = s.videoHeader->width;
         summary.height = s.videoHeader->height;
-        summary.frameRate = StreamFrameRate(s.videoHeader->frameRate);
+        summary.declaredFrameRate = s.videoHeader->frameRate;
         open(s.video, s.videoHeader->codecFourcc, kKindVideo, summary.decodedVideo);
     }
     if (s.audio.stream != nullptr) {
@@ -157,6 +166,18 @@ void OpenDecoders(Streams& s, const PluginLibrary& plugin, const DecodeOptions& 
     for (const std::string& failure : failures) {
         summary.streamsLeftOut.push_back(failure);
         if (messages != nullptr) std::fprintf(messages, "rmhost: %s: %s; the stream is left out\n", Name(o).c_str(), failure.c_str());
+    }
+}
+
+// The outputs' frame rate, from the plan; a declared rate beyond any video's is damage.
+void ApplyRate(const RateChoice& rate, const DecodeOptions& o, std::FILE* messages, DecodeSummary& summary) {
+    summary.frameRate = rate.perSecond;
+    summary.frameRateFromTimes = rate.fromTimes;
+    summary.frameRateDamaged = rate.declaredDamaged && summary.decodedVideo;
+    if (summary.frameRateDamaged && messages != nullptr) {
+        std::fprintf(messages, "rmhost: %s: the video stream declares %.3f frames per second, more than any video has: a damaged "
+                     "field; the pictures follow the packet times (%.3f per second)\n",
+                     Name(o).c_str(), summary.declaredFrameRate, rate.perSecond);
     }
 }
 
@@ -191,93 +212,141 @@ void RefuseSilentStreams(const Streams& s, const DecodeOptions& o, const DecodeS
     if (!text.empty()) throw HostError(text);
 }
 
-// Pump every packet of the chosen streams through their decoders, in file order, and drain
-// their outputs into the sinks.
-void PumpPackets(const rm::RmFile& file, Streams& s, const DecodeOptions& o, std::FILE* messages,
-                 DecodeSummary& summary) {
-    VideoSink pictures(o, summary, messages);
-    AudioSink sound(o, summary, messages);
-    rm::VideoFrameAssembler assembler;
-    std::vector<rm::VideoFrame> frames;
-    rm::AudioRowSync rows(!s.audioHeader || s.audioHeader->IsAacFamily() || !s.audioHeader->IsInterleaved()
-                              ? 1u
-                              : s.audioHeader->subPacketH);
-    ProgressLine line(o.quiet ? nullptr : messages, o.progressOnConsole, file.Properties().durationMs);
-    for (const rm::DamagedRegion& region : file.TrailingDamage()) ReportRegion(messages, line, o, region);
-    rm::PacketReader reader(file, [&](const rm::DamagedRegion& region) { ReportRegion(messages, line, o, region); });
-    rm::Packet packet;
-    try {
-        while (reader.Next(packet)) {
-            if (summary.packetsRead == 0) summary.firstPacketMs = summary.lastPacketMs = packet.timeMs;
-            summary.firstPacketMs = std::min(summary.firstPacketMs, packet.timeMs);
-            summary.lastPacketMs = std::max(summary.lastPacketMs, packet.timeMs);
-            ++summary.packetsRead;
-            line.Update(summary.packetsRead, packet.timeMs);
-            const bool video = s.video.stream != nullptr && packet.streamNumber == s.video.stream->streamNumber;
-            const bool audio = s.audio.stream != nullptr && packet.streamNumber == s.audio.stream->streamNumber;
-            if ((video || audio) && !summary.timelineStarted) {
-                summary.timelineStarted = true;
-                summary.timelineStart = int64_t(packet.timeMs) * 10000;
-            }
-            if (video) {
-                ++summary.videoPackets;
-                frames.clear();
-                const std::string fault =
-                    assembler.AddPacket(packet.payload, packet.payloadSize, packet.timeMs, packet.keyframe, frames);
-                if (!fault.empty() && ++summary.damagedVideoPackets <= kShownPieceFaults) {
-                    const bool last = summary.damagedVideoPackets == kShownPieceFaults;
-                    ReportRegion(messages, line, o,
-                                 {packet.offset, 0,
-                                  "the video packet at " + std::to_string(packet.timeMs) + " ms: " + fault +
-                                      "; the rest of it is dropped" +
-                                      (last ? " (further damaged video packets are only counted)" : "")});
-                }
-                for (const rm::VideoFrame& frame : frames) {
-                    ++summary.framesAssembled;
-                    const InputSample sample = Sample(frame.packet.data(), frame.packet.size(), frame.timeMs, frame.keyframe);
-                    summary.lastVideoAnswer = s.video.decoder->Row().DecodeSample(s.video.decoder->get(), &sample);
-                    Drain(*s.video.decoder, pictures);
-                }
-            } else if (audio) {
-                ++summary.audioPackets;
-                const InputSample sample = Sample(packet.payload, packet.payloadSize, packet.timeMs, rows.Next(packet.keyframe));
-                summary.lastAudioAnswer = s.audio.decoder->Row().DecodeSample(s.audio.decoder->get(), &sample);
-                Drain(*s.audio.decoder, sound);
-            } else {
-                ++summary.otherPackets;
-            }
+// One pass over the packets of the chosen streams, in file order: each fed to its decoder, the
+// outputs drained into the sinks.
+class PacketPump {
+public:
+    PacketPump(const rm::RmFile& file, Streams& s, const DecodeOptions& o, std::FILE* messages, DecodeSummary& summary,
+               const TimelinePlan& plan)
+        : file_(file), s_(s), o_(o), messages_(messages), summary_(summary), plan_(plan),
+          pictures_(o, summary, messages), sound_(o, summary, messages),
+          rows_(!s.audioHeader || s.audioHeader->IsAacFamily() || !s.audioHeader->IsInterleaved() ? 1u
+                                                                                                  : s.audioHeader->subPacketH),
+          line_(o.quiet ? nullptr : messages, o.progressOnConsole, file.Properties().durationMs) {}
+
+    void Run() {
+        for (const rm::DamagedRegion& region : file_.TrailingDamage()) ReportRegion(messages_, line_, o_, region);
+        rm::PacketReader reader(file_, [&](const rm::DamagedRegion& region) { ReportRegion(messages_, line_, o_, region); });
+        rm::Packet packet;
+        try {
+            while (reader.Next(packet)) Take(packet);
+        } catch (const rm::RmError& error) {
+            throw HostError(Name(o_) + ": " + error.what() + " (after " + std::to_string(summary_.packetsRead) + " packets)");
         }
-    } catch (const rm::RmError& error) {
-        throw HostError(Name(o) + ": " + error.what() + " (after " + std::to_string(summary.packetsRead) + " packets)");
+        Finish(reader);
     }
-    assembler.Finish();
-    summary.framesDropped = assembler.DroppedFrames();
-    summary.damage = reader.Damage();
-    for (const rm::DamagedRegion& region : file.TrailingDamage()) {
-        ++summary.damage.regions;
-        summary.damage.bytesSkipped += region.length;
+
+private:
+    void Take(const rm::Packet& packet) {
+        if (summary_.packetsRead == 0) summary_.firstPacketMs = summary_.lastPacketMs = packet.timeMs;
+        summary_.firstPacketMs = std::min(summary_.firstPacketMs, packet.timeMs);
+        summary_.lastPacketMs = std::max(summary_.lastPacketMs, packet.timeMs);
+        ++summary_.packetsRead;
+        line_.Update(summary_.packetsRead, packet.timeMs);
+        const bool video = s_.video.stream != nullptr && packet.streamNumber == s_.video.stream->streamNumber;
+        const bool audio = s_.audio.stream != nullptr && packet.streamNumber == s_.audio.stream->streamNumber;
+        if ((video || audio) && !summary_.timelineStarted) {
+            summary_.timelineStarted = true;
+            summary_.timelineStart = int64_t(packet.timeMs) * 10000;
+        }
+        if (video) {
+            TakeVideo(packet);
+        } else if (audio) {
+            summary_.audioReach = Reach(plan_.audioReachMs, summary_.audioPackets);
+            ++summary_.audioPackets;
+            const InputSample sample = Sample(packet.payload, packet.payloadSize, packet.timeMs, rows_.Next(packet.keyframe));
+            summary_.lastAudioAnswer = s_.audio.decoder->Row().DecodeSample(s_.audio.decoder->get(), &sample);
+            Drain(*s_.audio.decoder, sound_);
+        } else {
+            ++summary_.otherPackets;
+        }
     }
-    summary.framesRefused = summary.framesAssembled > summary.pictures ? summary.framesAssembled - summary.pictures : 0;
-    if (summary.Damaged() && summary.videoPackets + summary.audioPackets == 0) {
-        throw HostError(Name(o) + ": the file is damaged and no intact packet of its streams could be decoded");
+
+    void TakeVideo(const rm::Packet& packet) {
+        ++summary_.videoPackets;
+        frames_.clear();
+        const std::string fault = assembler_.AddPacket(packet.payload, packet.payloadSize, packet.timeMs, packet.keyframe, frames_);
+        if (!fault.empty() && ++summary_.damagedVideoPackets <= kShownPieceFaults) {
+            const bool last = summary_.damagedVideoPackets == kShownPieceFaults;
+            ReportRegion(messages_, line_, o_,
+                         {packet.offset, 0,
+                          "the video packet at " + std::to_string(packet.timeMs) + " ms: " + fault + "; the rest of it is dropped" +
+                              (last ? " (further damaged video packets are only counted)" : "")});
+        }
+        for (const rm::VideoFrame& frame : frames_) {
+            summary_.videoReach = Reach(plan_.videoReachMs, summary_.framesAssembled);
+            ++summary_.framesAssembled;
+            const InputSample sample = Sample(frame.packet.data(), frame.packet.size(), frame.timeMs, frame.keyframe);
+            summary_.lastVideoAnswer = s_.video.decoder->Row().DecodeSample(s_.video.decoder->get(), &sample);
+            // The plug-in answers 0 for a frame it did not take; a frame taken that gives no
+            // picture (yet) is the decoder's business.
+            if (summary_.lastVideoAnswer <= 0) ++summary_.framesRefused;
+            else fedTimes_.push_back(frame.timeMs);
+            Drain(*s_.video.decoder, pictures_);
+        }
     }
-    RefuseSilentStreams(s, o, summary);
-    pictures.Finish();
-    if (summary.framesRefused > 0 && messages != nullptr) {
-        line.Interrupt();
-        std::fprintf(messages, "rmhost: %s: %s: %u of %u frames gave no picture (the codec refused them)\n", Name(o).c_str(),
-                     StreamLabel(*s.video.stream, s.videoHeader->codecFourcc).c_str(), summary.framesRefused,
-                     summary.framesAssembled);
+
+    // The plan's reach for the n-th frame or packet; a stream read further than planned (the
+    // file grew) is held to the last planned reach.
+    static int64_t Reach(const std::vector<uint32_t>& reachMs, uint32_t n) {
+        if (reachMs.empty()) return 0;
+        return int64_t(reachMs[std::min<size_t>(n, reachMs.size() - 1)]) * 10000;
     }
-    if (summary.framesDropped > 0 && messages != nullptr) {
-        line.Interrupt();
-        std::fprintf(messages, "rmhost: %s: %s: %u frames dropped, pieces of them missing or contradicting\n",
-                     Name(o).c_str(), StreamLabel(*s.video.stream, s.videoHeader->codecFourcc).c_str(),
-                     summary.framesDropped);
+
+    void Finish(const rm::PacketReader& reader) {
+        assembler_.Finish();
+        summary_.framesDropped = assembler_.DroppedFrames();
+        summary_.damage = reader.Damage();
+        for (const rm::DamagedRegion& region : file_.TrailingDamage()) {
+            ++summary_.damage.regions;
+            summary_.damage.bytesSkipped += region.length;
+        }
+        CountFramesWithoutPicture();
+        if (summary_.Damaged() && summary_.videoPackets + summary_.audioPackets == 0) {
+            throw HostError(Name(o_) + ": the file is damaged and no intact packet of its streams could be decoded");
+        }
+        RefuseSilentStreams(s_, o_, summary_);
+        pictures_.Finish();
+        if (summary_.framesRefused > 0) Say(std::to_string(summary_.framesRefused) + " of " + std::to_string(summary_.framesAssembled) +
+                                            " frames were refused by the decoder (DecodeSample answered 0)");
+        if (summary_.framesDropped > 0) Say(std::to_string(summary_.framesDropped) + " frames dropped, pieces of them missing or contradicting");
+        pictures_.Commit();
+        sound_.Commit();
     }
-    pictures.Commit();
-    sound.Commit();
-}
+
+    // Of the frames taken without a picture: those after the last picture's time are still held
+    // by the decoder at the end; the others it dropped.
+    void CountFramesWithoutPicture() {
+        const uint64_t taken = fedTimes_.size();
+        if (taken <= summary_.pictures) return;
+        const uint64_t missing = taken - summary_.pictures;
+        uint64_t later = 0;
+        for (uint32_t t : fedTimes_) later += int64_t(t) * 10000 > summary_.latestPictureTime ? 1 : 0;
+        summary_.picturesHeldBack = uint32_t(std::min(later, missing));
+        summary_.framesWithoutPicture = uint32_t(missing - summary_.picturesHeldBack);
+    }
+
+    void Say(const std::string& text) {
+        if (messages_ == nullptr) return;
+        line_.Interrupt();
+        std::fprintf(messages_, "rmhost: %s: %s: %s\n", Name(o_).c_str(),
+                     StreamLabel(*s_.video.stream, s_.videoHeader->codecFourcc).c_str(), text.c_str());
+    }
+
+    const rm::RmFile& file_;
+    Streams& s_;
+    const DecodeOptions& o_;
+    std::FILE* messages_;
+    DecodeSummary& summary_;
+    const TimelinePlan& plan_;
+    VideoSink pictures_;
+    AudioSink sound_;
+    rm::VideoFrameAssembler assembler_;
+    std::vector<rm::VideoFrame> frames_;
+    rm::AudioRowSync rows_;
+    ProgressLine line_;
+    std::vector<uint32_t> fedTimes_;  // of the frames the decoder took
+};
 
 }  // namespace
 
@@ -292,8 +361,11 @@ DecodeSummary RunDecode(const DecodeOptions& o, std::FILE* messages) {
     PluginLibrary plugin(o.plugin.empty() ? DefaultPluginPath() : o.plugin);
     // The decoders are released before the plug-in is unloaded: they are declared after it.
     Streams session = std::move(streams);
+    const TimelinePlan plan = PlanTimeline(file, session.video.stream, session.audio.stream,
+                                           session.videoHeader ? session.videoHeader->frameRate : 0);
     OpenDecoders(session, plugin, o, messages, summary);
-    PumpPackets(file, session, o, messages, summary);
+    ApplyRate(plan.rate, o, messages, summary);
+    PacketPump(file, session, o, messages, summary, plan).Run();
     return summary;
 }
 

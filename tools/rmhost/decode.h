@@ -28,6 +28,9 @@ struct DecodeOptions {
 // Gaps in the sound up to this long are filled with silence, gaps in the pictures with the
 // picture before; a block or picture further ahead has a damaged time.
 constexpr int kLongestGapSeconds = 60;
+// A gap is filled up to this far (100-ns units) past the time the packets confirm: decoders
+// hand pictures out a little after the packets that carried them.
+constexpr int64_t kConfirmationSlack = 10000000;
 
 struct DecodeSummary {
     uint32_t packetsRead = 0, videoPackets = 0, audioPackets = 0, otherPackets = 0;
@@ -35,9 +38,13 @@ struct DecodeSummary {
     uint32_t framesAssembled = 0, framesDropped = 0;
     uint32_t damagedVideoPackets = 0;  // pieces that contradicted themselves
     uint32_t pictures = 0, picturesWritten = 0;
-    uint32_t framesRefused = 0;         // fed, and no picture came for them
+    uint32_t framesRefused = 0;         // DecodeSample answered failure (0): the frame was not taken
+    // Frames taken that gave no picture, which is no damage: decoders hold pictures back (those
+    // after the last picture's time, still held at the end) and drop some (at a size change).
+    uint32_t picturesHeldBack = 0, framesWithoutPicture = 0;
     int32_t lastVideoAnswer = 0;        // DecodeSample's answer to the last frame
     uint32_t picturesRepeated = 0;      // a picture missing at its time: the one before again
+    uint32_t picturesDropped = 0;       // a picture before its time: its slot was written already
     uint64_t videoSlots = 0;            // pictures on the constant-rate timeline, repeats included
     uint64_t pcmBytes = 0;
     uint32_t audioBlocks = 0, audioBlocksRefused = 0;  // refused: not written, the format changed
@@ -48,11 +55,18 @@ struct DecodeSummary {
     uint32_t videoTimeJumps = 0;        // pictures whose time lay too far ahead to be a gap
     int32_t sampleRate = 0;             // of the first PCM block
     int32_t width = 0, height = 0;
-    double frameRate = 0;
+    double frameRate = 0;               // the outputs' rate
+    double declaredFrameRate = 0;       // as the stream header stores it
+    bool frameRateFromTimes = false;    // the declared rate was not trusted or the times disagreed
+    bool frameRateDamaged = false;      // the declared rate is beyond any video's
+    // 100-ns units: how far the packets read so far confirm the stream's times (unbounded for
+    // outputs fed without a plan). A gap is filled only up to it.
+    int64_t videoReach = INT64_MAX, audioReach = INT64_MAX;
     uint32_t firstPacketMs = 0, lastPacketMs = 0;  // the smallest and largest packet times
     bool timelineStarted = false;
     int64_t timelineStart = 0;  // 100-ns units: the first packet of a chosen stream; the outputs start here
     int64_t firstPictureTime = 0, lastPictureEnd = 0;  // 100-ns units
+    int64_t latestPictureTime = INT64_MIN;             // the largest picture time
     int64_t firstAudioTime = 0, lastAudioEnd = 0;
     bool pngWritten = false;
     bool decodedVideo = false, decodedAudio = false;
@@ -61,7 +75,7 @@ struct DecodeSummary {
 
     bool Damaged() const {
         return damage.regions > 0 || damagedVideoPackets > 0 || framesDropped > 0 || framesRefused > 0 ||
-               audioTimeJumps > 0 || videoTimeJumps > 0 || !streamsLeftOut.empty();
+               audioTimeJumps > 0 || videoTimeJumps > 0 || frameRateDamaged || !streamsLeftOut.empty();
     }
     // Seconds on the outputs' timeline, from timelineStart.
     double VideoSeconds() const { return frameRate > 0 ? double(videoSlots) / frameRate : 0; }

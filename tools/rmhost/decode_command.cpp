@@ -28,7 +28,7 @@ DecodeOptions ParseDecodeOptions(const std::vector<std::wstring>& args) {
             if (i + 1 >= args.size()) throw UsageError("--frame needs a value");
             options.pngFrame = NumberValue(arg, args[++i], 0xFFFFFFFEu);
             haveFrame = true;
-        } else if (!haveInput && !arg.empty() && arg[0] != L'-') {
+        } else if (!haveInput && (arg == L"-" || (!arg.empty() && arg[0] != L'-'))) {
             options.input = arg;
             haveInput = true;
         } else {
@@ -41,15 +41,6 @@ DecodeOptions ParseDecodeOptions(const std::vector<std::wstring>& args) {
     int toStandardOutput = 0;
     for (const std::filesystem::path* output : outputs) toStandardOutput += IsStandardOutput(*output) ? 1 : 0;
     if (toStandardOutput > 1) throw UsageError("only one output can go to standard output (-)");
-    for (size_t a = 0; a < 3; ++a) {
-        for (size_t b = a + 1; b < 3; ++b) {
-            if (!outputs[a]->empty() && !outputs[b]->empty() && !IsStandardOutput(*outputs[a]) &&
-                std::filesystem::absolute(*outputs[a]).lexically_normal() ==
-                    std::filesystem::absolute(*outputs[b]).lexically_normal()) {
-                throw UsageError("two outputs name the same file " + outputs[a]->u8string());
-            }
-        }
-    }
     return options;
 }
 

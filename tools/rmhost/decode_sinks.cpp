@@ -1,6 +1,8 @@
 #include "tools/rmhost/decode_sinks.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "common/host_records.h"
@@ -25,13 +27,33 @@ bool DamagedTime(uint64_t slot, uint64_t filled, double perSecond) {
     return slot > filled + uint64_t(std::llround(kLongestGapSeconds * (perSecond > 0 ? perSecond : 0)));
 }
 
+// The last slot a gap may be filled to: what the packets behind the output confirm.
+uint64_t ConfirmedSlot(int64_t reach, int64_t start, double perSecond) {
+    if (reach > INT64_MAX - kConfirmationSlack) return UINT64_MAX;
+    return TimelineSlot(reach + kConfirmationSlack, start, perSecond);
+}
+
 // Counts the damaged time; the first one of a stream is reported.
-void ReportDamagedTime(std::FILE* messages, uint32_t& jumps, const char* output, int64_t time, const char* before,
+void ReportDamagedTime(std::FILE* messages, uint32_t& jumps, const char* output, int64_t time, const std::string& why,
                        const char* notFilled) {
     if (jumps++ == 0 && messages != nullptr) {
-        std::fprintf(messages, "rmhost: the %s at %.3f s lies more than %d s after the %s before it: a damaged time, %s\n",
-                     output, time / 1e7, kLongestGapSeconds, before, notFilled);
+        std::fprintf(messages, "rmhost: the %s at %.3f s %s: a damaged time, %s\n", output, time / 1e7, why.c_str(),
+                     notFilled);
     }
+}
+
+// Why a time `slot` past `filled` is damaged (empty when the gap up to it may be filled).
+std::string GapFault(uint64_t slot, uint64_t filled, int64_t reach, const DecodeSummary& s, double perSecond,
+                     const char* before) {
+    if (DamagedTime(slot, filled, perSecond)) {
+        return "lies more than " + std::to_string(kLongestGapSeconds) + " s after the " + before + " before it";
+    }
+    if (slot > ConfirmedSlot(reach, s.timelineStart, perSecond)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "is not confirmed by the packets after it (they go on from %.3f s)", reach / 1e7);
+        return text;
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -56,21 +78,26 @@ void VideoSink::Take(const void* output) {
     const auto& picture = *static_cast<const VideoPicture*>(output);
     if (summary_.pictures == 0) summary_.firstPictureTime = picture.time;
     summary_.lastPictureEnd = picture.time + picture.duration;
-    // Slots this picture's time passes by are filled with the picture before it (the first
-    // picture itself when none came before).
+    summary_.latestPictureTime = std::max(summary_.latestPictureTime, picture.time);
+    if (png_ && summary_.pictures == options_.pngFrame) {
+        WritePicturePng(*png_, picture);
+        summary_.pngWritten = true;
+    }
+    ++summary_.pictures;
+    // As a constant-rate writer: a picture before its slot is dropped, one after it comes after
+    // the one before repeated (the first picture itself when none came before).
     const uint64_t slot = TimelineSlot(picture.time, summary_.timelineStart, summary_.frameRate);
-    if (DamagedTime(slot, summary_.videoSlots, summary_.frameRate)) {
-        ReportDamagedTime(messages_, summary_.videoTimeJumps, "picture", picture.time, "pictures", "no pictures repeated");
-    } else if (slot > summary_.videoSlots) {
-        const uint64_t missing = slot - summary_.videoSlots;
-        summary_.picturesRepeated += uint32_t(missing);
-        summary_.videoSlots = slot;
-        if (y4m_) {
-            const bool havePrevious = summary_.picturesWritten > 0;
-            for (uint64_t i = 0; i < missing; ++i) {
-                if (havePrevious) y4m_->Repeat();
-                else y4m_->Write(picture);
-            }
+    if (slot < summary_.videoSlots) {
+        ++summary_.picturesDropped;
+        return;
+    }
+    if (slot > summary_.videoSlots) {
+        const std::string fault =
+            GapFault(slot, summary_.videoSlots, summary_.videoReach, summary_, summary_.frameRate, "pictures");
+        if (!fault.empty()) {
+            ReportDamagedTime(messages_, summary_.videoTimeJumps, "picture", picture.time, fault, "no pictures repeated");
+        } else {
+            Fill(picture, slot - summary_.videoSlots);
         }
     }
     ++summary_.videoSlots;
@@ -78,11 +105,17 @@ void VideoSink::Take(const void* output) {
         if (y4m_->Write(picture)) ++summary_.picturesWritten;
         else y4m_->Repeat();  // a picture of another size keeps its place with the one before
     }
-    if (png_ && summary_.pictures == options_.pngFrame) {
-        WritePicturePng(*png_, picture);
-        summary_.pngWritten = true;
+}
+
+void VideoSink::Fill(const VideoPicture& picture, uint64_t missing) {
+    summary_.picturesRepeated += uint32_t(missing);
+    summary_.videoSlots += missing;
+    if (!y4m_) return;
+    const bool havePrevious = summary_.picturesWritten > 0;
+    for (uint64_t i = 0; i < missing; ++i) {
+        if (havePrevious) y4m_->Repeat();
+        else y4m_->Write(picture);
     }
-    ++summary_.pictures;
 }
 
 void VideoSink::Finish() {
@@ -128,13 +161,17 @@ void AudioSink::Take(const void* output) {
     // A block that starts later than the sound so far ends leaves a gap: silence, when it is more
     // than half the block (times carry milliseconds, blocks do not end on them).
     const uint64_t slot = TimelineSlot(block.time, summary_.timelineStart, summary_.sampleRate);
-    if (frames > 0 && DamagedTime(slot, summary_.audioSampleFrames, summary_.sampleRate)) {
-        ReportDamagedTime(messages_, summary_.audioTimeJumps, "audio block", block.time, "sound", "no silence inserted");
-    } else if (frames > 0 && slot > summary_.audioSampleFrames + frames / 2) {
-        const uint64_t gap = slot - summary_.audioSampleFrames;
-        if (wav_) wav_->WriteSilence(gap * uint64_t(frameBytes));
-        summary_.silenceSampleFrames += gap;
-        summary_.audioSampleFrames += gap;
+    const bool gap = frames > 0 && slot > summary_.audioSampleFrames + frames / 2;
+    const std::string fault =
+        gap ? GapFault(slot, summary_.audioSampleFrames, summary_.audioReach, summary_, summary_.sampleRate, "sound")
+            : std::string();
+    if (!fault.empty()) {
+        ReportDamagedTime(messages_, summary_.audioTimeJumps, "audio block", block.time, fault, "no silence inserted");
+    } else if (gap) {
+        const uint64_t missing = slot - summary_.audioSampleFrames;
+        if (wav_) wav_->WriteSilence(missing * uint64_t(frameBytes));
+        summary_.silenceSampleFrames += missing;
+        summary_.audioSampleFrames += missing;
     }
     summary_.audioSampleFrames += frames;
     if (wav_) wav_->Write(block);

@@ -37,6 +37,9 @@ public:
     void Commit();
 
 private:
+    // `missing` slots before the picture, each the picture before again.
+    void Fill(const VideoPicture& picture, uint64_t missing);
+
     const DecodeOptions& options_;
     DecodeSummary& summary_;
     std::FILE* messages_;

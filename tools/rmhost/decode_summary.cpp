@@ -21,9 +21,13 @@ void PrintSummary(const DecodeSummary& s, const DecodeOptions& o, std::FILE* out
         std::fprintf(out, "video: %u frames (%u assembled, %u dropped), %u pictures out at %dx%d, %.3f fps",
                      s.framesAssembled + s.framesDropped, s.framesAssembled, s.framesDropped, s.pictures, s.width,
                      s.height, s.frameRate);
-        if (s.framesRefused > 0) std::fprintf(out, ", %u frames refused by the codec", s.framesRefused);
+        if (s.frameRateFromTimes) std::fprintf(out, " (from the packet times; the file declares %.3f)", s.declaredFrameRate);
+        if (s.framesRefused > 0) std::fprintf(out, ", %u frames refused by the decoder", s.framesRefused);
+        if (s.picturesHeldBack > 0) std::fprintf(out, ", %u held back by the decoder at the end", s.picturesHeldBack);
+        if (s.framesWithoutPicture > 0) std::fprintf(out, ", %u frames the decoder gave no picture for", s.framesWithoutPicture);
         if (s.damagedVideoPackets > 0) std::fprintf(out, ", %u damaged packets", s.damagedVideoPackets);
         if (s.picturesRepeated > 0) std::fprintf(out, ", %u pictures repeated to fill gaps", s.picturesRepeated);
+        if (s.picturesDropped > 0) std::fprintf(out, ", %u pictures dropped before their time", s.picturesDropped);
         if (s.videoTimeJumps > 0) std::fprintf(out, ", %u pictures at damaged times", s.videoTimeJumps);
         if (s.pictures > 0) std::fprintf(out, ", %.3f s to %.3f s", start, start + s.VideoSeconds());
         std::fprintf(out, "\n");

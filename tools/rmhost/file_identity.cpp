@@ -31,6 +31,18 @@ FileIdentity CheckInputFile(const std::filesystem::path& path) {
     return *identity;
 }
 
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const std::optional<FileIdentity> first = IdentityOf(a), second = IdentityOf(b);
+    if (first || second) return first && second && *first == *second;
+    const std::filesystem::path fullA = std::filesystem::absolute(a), fullB = std::filesystem::absolute(b);
+    const std::wstring nameA = fullA.filename().wstring(), nameB = fullB.filename().wstring();
+    if (CompareStringOrdinal(nameA.c_str(), int(nameA.size()), nameB.c_str(), int(nameB.size()), TRUE) != CSTR_EQUAL) {
+        return false;
+    }
+    const std::optional<FileIdentity> folderA = IdentityOf(fullA.parent_path()), folderB = IdentityOf(fullB.parent_path());
+    return folderA && folderB && *folderA == *folderB;
+}
+
 void RefuseOverwritingInput(const FileIdentity& input, const std::filesystem::path& inputName,
                             const std::filesystem::path& output, const char* option) {
     const std::optional<FileIdentity> identity = IdentityOf(output);

@@ -24,6 +24,11 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 // be opened, or when it is a folder. Returns its identity.
 FileIdentity CheckInputFile(const std::filesystem::path& path);
 
+// True when two names stand for one file: both exist and have one identity, or neither exists
+// yet and they name one folder (by its identity) and one name (letters of either case, as
+// Windows names match).
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Throws HostError when `output` names the file `input` is (an output that does not exist yet
 // cannot be it).
 void RefuseOverwritingInput(const FileIdentity& input, const std::filesystem::path& inputName,

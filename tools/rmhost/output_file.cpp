@@ -4,12 +4,16 @@
 #include <string>
 
 #include "tools/rmhost/host_error.h"
+#include "tools/rmhost/interrupt_cleanup.h"
+#include "tools/rmhost/stale_parts.h"
 #include "tools/rmhost/system_text.h"
 
 namespace rmhost {
 namespace {
 
 constexpr size_t kPendingBytes = 1u << 16;
+// kFileSystemLimitation, which not every SDK's headers name.
+constexpr DWORD kFileSystemLimitation = 665;
 
 }  // namespace
 
@@ -24,11 +28,14 @@ OutputFile::OutputFile(const std::filesystem::path& target) : target_(target) {
         return;
     }
     // Beside the target, so the final rename stays on its volume.
+    RemoveStaleParts(target);
     temporary_ = target;
     temporary_ += L"." + std::to_wstring(GetCurrentProcessId()) + L".part";
-    file_.reset(CreateFileW(temporary_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    // Shared for deletion only: an interruption removes it while it is still open.
+    file_.reset(CreateFileW(temporary_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) Fail(GetLastError());
+    RemoveOnInterrupt(temporary_.wstring());
     handle_ = file_.get();
 }
 
@@ -44,11 +51,19 @@ OutputFile::~OutputFile() {
     if (committed_) return;
     file_.reset();
     DeleteFileW(temporary_.c_str());
+    KeepOnInterrupt(temporary_.wstring());
 }
 
 void OutputFile::Fail(DWORD error) const {
-    throw HostError("cannot write " + (toStandardOutput_ ? std::string("standard output") : target_.u8string()) + ": " +
-                    SystemText(error));
+    std::string text = "cannot write " + (toStandardOutput_ ? std::string("standard output") : target_.u8string());
+    if (written_ > 0) text += " after " + std::to_string(written_) + " bytes";
+    text += ": " + SystemText(error);
+    // A file-size limit comes back as one of these (Wine gives a general failure for it).
+    if (written_ > 0 && (error == ERROR_GEN_FAILURE || error == ERROR_FILE_TOO_LARGE ||
+                         error == kFileSystemLimitation || error == ERROR_DISK_FULL)) {
+        text += "; the volume is full or limits the size of a file";
+    }
+    throw HostError(text);
 }
 
 void OutputFile::Flush() {
@@ -62,6 +77,7 @@ void OutputFile::Flush() {
         }
         at += written;
         left -= written;
+        written_ += written;
     }
     pending_.clear();
 }
@@ -93,7 +109,7 @@ void OutputFile::Commit() {
     if (toStandardOutput_) return;
     if (!FlushFileBuffers(handle_)) Fail(GetLastError());
     file_.reset();
-    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) Fail(GetLastError());
+    if (!MoveIntoPlace(temporary_.wstring(), target_.wstring())) Fail(GetLastError());
     committed_ = true;
 }
 

@@ -1,6 +1,8 @@
 // A file the tool writes: under a temporary name beside its target, renamed over the target only
 // when the run has finished, so an interrupted or refused run leaves an old file as it was. The
-// name "-" is standard output instead (written straight through, never renamed).
+// temporary file is removed when the run fails, is interrupted from the console, or (left by a
+// run that was killed) when a later run writes the same target. The name "-" is standard output
+// instead (written straight through, never renamed).
 #pragma once
 
 #include <cstddef>
@@ -41,6 +43,7 @@ private:
     win32::UniqueFile file_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;  // file_'s, or standard output's (not owned)
     std::vector<uint8_t> pending_;
+    uint64_t written_ = 0;  // bytes the system took so far (WriteAt's included)
     bool committed_ = false;
 };
 

@@ -21,7 +21,15 @@ std::string FrameRateRatio(double fps) {
     if (std::fabs(fps - whole) < 1e-6) return std::to_string(long(whole)) + ":1";
     const double ntsc = std::round(fps * 1.001);
     if (std::fabs(fps - ntsc / 1.001) < 1e-3) return std::to_string(long(ntsc) * 1000) + ":1001";
-    return std::to_string(long(std::round(fps * 1000))) + ":1000";
+    // Thousandths, in lowest terms: 12.5 is 25:2.
+    long numerator = long(std::round(fps * 1000)), denominator = 1000;
+    for (long divisor : {2, 5}) {
+        while (numerator % divisor == 0 && denominator % divisor == 0) {
+            numerator /= divisor;
+            denominator /= divisor;
+        }
+    }
+    return std::to_string(numerator) + ":" + std::to_string(denominator);
 }
 
 Y4mWriter::Y4mWriter(const std::filesystem::path& path, int32_t width, int32_t height, double fps)

@@ -5,6 +5,7 @@
 // leaves out every N-th video packet, as a lossy transfer would. OUT.rm "-" is standard output.
 // rmwrite OUT.rm --kind KIND: instead, a file of one stream of a real codec's kind (rv30, rv40,
 // cook, atrc, sipr, 28_8) with the headers real files carry and payloads its decoder accepts.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <system_error>
 
 #if defined(_WIN32)
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #endif
@@ -24,9 +27,10 @@
 
 namespace {
 
+// Printed with the kinds in place of %s.
 constexpr const char* kUsage =
     "usage: rmwrite OUT.rm [--frames N] [--pack N] [--piece BYTES] [--lose N]\n"
-    "       rmwrite OUT.rm --kind rv30|rv40|cook|atrc|sipr|28_8\n"
+    "       rmwrite OUT.rm --kind %s\n"
     "       rmwrite --help | --version\n"
     "Writes the sample RealMedia file the demo decodes (sample formats of this project, not the codec\n"
     "vendor's): N pictures at 10 per second (--frames, 1 to 100000, default 30) and a tone as long.\n"
@@ -51,17 +55,52 @@ unsigned long Number(const char* option, const char* text, unsigned long low, un
     return value;
 }
 
-bool WriteOut(const char* out, const std::vector<uint8_t>& bytes) {
+// The kinds as the usage and its errors list them: "rv30, rv40, ...".
+std::string KindList(const char* separator) {
+    std::string list;
+    for (const std::string& kind : rmwrite::StreamKinds()) list += (list.empty() ? "" : separator) + kind;
+    return list;
+}
+
+#if defined(_WIN32)
+// The system's own text for the last error, as the user should read it.
+std::string SystemText(DWORD error) {
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  DWORD(sizeof text), nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) --length;
+    const std::string number = "(error " + std::to_string(error) + ")";
+    return length == 0 ? number : std::string(text, length) + " " + number;
+}
+#endif
+
+// Writes the file (or standard output for "-"); the empty text, or why it could not be written.
+std::string WriteOut(const char* out, const std::vector<uint8_t>& bytes) {
     if (std::strcmp(out, "-") == 0) {
 #if defined(_WIN32)
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
-        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0) return {};
+        return std::generic_category().message(errno != 0 ? errno : EIO);
     }
+#if defined(_WIN32)
+    HANDLE file = CreateFileA(out, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return SystemText(GetLastError());
+    DWORD written = 0;
+    const bool whole = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    const DWORD error = whole ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(file);
+    if (whole) return {};
+    DeleteFileA(out);  // no file cut short is left behind
+    return SystemText(error);
+#else
+    errno = 0;
     std::ofstream file(out, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     file.close();
-    return bool(file);
+    return file ? std::string() : std::generic_category().message(errno != 0 ? errno : EIO);
+#endif
 }
 
 }  // namespace
@@ -74,7 +113,7 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--help" || arg == "-h") {
-                std::fputs(kUsage, stdout);
+                std::printf(kUsage, KindList("|").c_str());
                 return 0;
             }
             if (arg == "--version") {
@@ -82,8 +121,12 @@ int main(int argc, char** argv) {
                 return 0;
             }
             if (arg == "--kind") {
-                if (i + 1 >= argc) throw UsageError{"--kind needs a value"};
+                if (i + 1 >= argc) throw UsageError{"--kind needs a value (" + KindList(", ") + ")"};
                 kind = argv[++i];
+                const std::vector<std::string>& kinds = rmwrite::StreamKinds();
+                if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+                    throw UsageError{"--kind takes one of " + KindList(", ") + ", not " + kind};
+                }
                 continue;
             }
             const bool takesNumber = arg == "--frames" || arg == "--pack" || arg == "--piece" || arg == "--lose";
@@ -97,7 +140,7 @@ int main(int argc, char** argv) {
             else out = argv[i];
             if (takesNumber) ++i;
         }
-        if (out == nullptr) throw UsageError{"rmwrite needs the file to write"};
+        if (out == nullptr) throw UsageError{"the file to write (OUT.rm) is missing"};
     } catch (const UsageError& error) {
         std::fprintf(stderr, "rmwrite: %s; see `rmwrite --help`\n", error.message.c_str());
         return 1;
@@ -106,10 +149,9 @@ int main(int argc, char** argv) {
         rmwrite::SampleFileFacts facts;
         const std::vector<uint8_t> bytes =
             kind != nullptr ? rmwrite::MakeKindFile(kind) : rmwrite::MakeSampleFile(options, &facts);
-        errno = 0;
-        if (!WriteOut(out, bytes)) {
-            const int cause = errno != 0 ? errno : EIO;
-            std::fprintf(stderr, "rmwrite: cannot write %s: %s\n", out, std::generic_category().message(cause).c_str());
+        const std::string failure = WriteOut(out, bytes);
+        if (!failure.empty()) {
+            std::fprintf(stderr, "rmwrite: cannot write %s: %s\n", out, failure.c_str());
             return 1;
         }
         // With the file on standard output, the report goes to standard error.

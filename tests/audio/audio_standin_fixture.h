@@ -54,11 +54,11 @@ protected:
     std::vector<uint32_t> Operations() const;
     void ClearLog();
 
-    testenv::PrivateClassesRoot root;
-    testenv::TempFolder folder;
-    audiostandin::Log log{};
-    audiostandin::Settings settings = audiostandin::DefaultSettings();
-    std::u16string standinPath;
+    testenv::PrivateClassesRoot root_;
+    testenv::TempFolder folder_;
+    audiostandin::Log log_{};
+    audiostandin::Settings settings_ = audiostandin::DefaultSettings();
+    std::u16string standinPath_;
 
 private:
     PlacedStandin standin_;

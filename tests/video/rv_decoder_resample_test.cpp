@@ -49,9 +49,9 @@ class VideoResampleTest : public VideoStandinTest, public ::testing::WithParamIn
 TEST_P(VideoResampleTest, HostReceivesThePictureAtTheDeclaredSize) {
     const ResampleCase& c = GetParam();
     UseStandin();
-    settings.decodedWidth = c.decodedWidth;
-    settings.decodedHeight = c.decodedHeight;
-    settings.patternSeed = 77;
+    settings_.decodedWidth = c.decodedWidth;
+    settings_.decodedHeight = c.decodedHeight;
+    settings_.patternSeed = 77;
     Configure();
     HeaderFields fields;
     fields.codedWidth = c.codedWidth;
@@ -96,9 +96,9 @@ class VideoSizeListBufferTest : public VideoStandinTest {};
 
 TEST_F(VideoSizeListBufferTest, PictureOfASizeFromTheSizeListIsKept) {
     UseStandin();
-    settings.decodedWidth = 128;
-    settings.decodedHeight = 96;
-    settings.patternSeed = 5;
+    settings_.decodedWidth = 128;
+    settings_.decodedHeight = 96;
+    settings_.patternSeed = 5;
     Configure();
     HeaderFields fields;
     fields.codedFourcc = fourcc::RV30;

@@ -48,11 +48,11 @@ protected:
     std::vector<videostandin::Call> AllCalls() const;
     void ClearLog();
 
-    testenv::PrivateClassesRoot root;
-    testenv::TempFolder folder;
-    videostandin::Log log{};
-    videostandin::Settings settings = videostandin::DefaultSettings();
-    std::u16string standinPath;
+    testenv::PrivateClassesRoot root_;
+    testenv::TempFolder folder_;
+    videostandin::Log log_{};
+    videostandin::Settings settings_ = videostandin::DefaultSettings();
+    std::u16string standinPath_;
 
 private:
     PlacedStandin standin_;

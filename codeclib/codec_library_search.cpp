@@ -2,7 +2,6 @@
 
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
-#include "common/enum_text.h"
 #include "codeclib/platform_handles.h"
 
 namespace rmvb {
@@ -114,12 +113,6 @@ CodecFolders ReadCodecFolders() {
     folders.helix = ReadCodecFolder(kHelixCodecsKey);
     folders.common = CommonCodecsFolder();
     return folders;
-}
-
-const char* CandidateSourceName(CandidateSource source) {
-    static const char* const kTexts[kCandidateSourceCount] = {"Helix DT_Codecs folder", "RealNetworks DT_Codecs folder",
-                                                              "common codecs folder", "bare name"};
-    return EnumText(source, kTexts);
 }
 
 CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,

@@ -69,9 +69,6 @@ enum class CandidateSource { HelixFolder, RealNetworksFolder, CommonFolder, Bare
 constexpr uint32_t kCandidateSourceCount = uint32_t(CandidateSource::BareName) + 1;
 constexpr uint32_t kNamesPerLibrary = 2;  // the preferred and the legacy file name
 
-// "Helix DT_Codecs folder", "RealNetworks DT_Codecs folder", "common codecs folder", "bare name".
-const char* CandidateSourceName(CandidateSource source);
-
 struct CodecCandidate {
     CodecPath path;
     CandidateSource source;

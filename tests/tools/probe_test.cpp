@@ -19,6 +19,7 @@ using namespace rmvb;
 
 namespace {
 
+using rmhost::CandidateSourceName;
 using rmhost::ProbeFourcc;
 using rmhost::ProbeReport;
 

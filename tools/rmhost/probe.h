@@ -42,6 +42,9 @@ struct ProbeReport {
     std::string audioFolder;  // audio: the folder text handed to the library, in the ANSI code page
 };
 
+// "Helix DT_Codecs folder", "RealNetworks DT_Codecs folder", "common codecs folder", "bare name".
+const char* CandidateSourceName(rmvb::CandidateSource source);
+
 // kind 2 or 3; 0 takes it from the catalogue row that serves the fourcc.
 ProbeReport ProbeFourcc(uint32_t fourcc, int32_t kind = 0);
 void PrintProbe(const ProbeReport& report, std::FILE* out);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The cost of a real decode: a 120 s 640x480 RealVideo 2.0 + AC-3 file written by ffmpeg,
+# The cost of a real decode: a 120 s 640x480 RealVideo 2.0 + AC-3 file written by ffmpeg, and a
+# 60 s 1280x720 RealVideo 4.0 file with B pictures and 8 slices written by rvenc, each
 #  - `rmhost decode` (no outputs: both streams through the plug-in and the open codec
 #    libraries in build/codecs/, under Wine, the Windows process start included) against
 #    `ffmpeg -threads 1 -i F -f null -` (native) on the same file, in interleaved rounds;
@@ -31,22 +32,44 @@ fi
 seconds() {
     local start end
     start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
+    # The time counts whatever the exit status (a RealVideo 3.0/4.0 decode that ends one picture
+    # short reports it in its status).
+    "$@" >/dev/null 2>&1 || true
     end=$(date +%s.%N)
     echo "$end - $start" | bc -l
 }
 
-: >"$work/rmhost.txt"
-: >"$work/ffmpeg.txt"
-for ((r = 0; r < rounds; ++r)); do
-    seconds wine "$build/bin/rmhost.exe" decode "$(win "$file")" --codecs "$(win "$build/codecs")" --quiet >>"$work/rmhost.txt"
-    seconds ffmpeg -nostdin -threads 1 -i "$file" -f null - >>"$work/ffmpeg.txt"
-done
-read -r rm_med rm_min rm_max < <(rmvb_median <"$work/rmhost.txt")
-read -r ff_med ff_min ff_max < <(rmvb_median <"$work/ffmpeg.txt")
-echo "== 120 s 640x480 RV20 + AC-3, $rounds interleaved rounds (seconds: median, min - max)"
-printf '  %-46s %8.3f  (%.3f - %.3f)\n' "rmhost decode, plug-in + open libraries (Wine)" "$rm_med" "$rm_min" "$rm_max"
-printf '  %-46s %8.3f  (%.3f - %.3f)\n' "ffmpeg -threads 1 -f null (native)" "$ff_med" "$ff_min" "$ff_max"
-printf '  ratio of the medians: %.2fx (target at most 1.5x)\n' "$(echo "$rm_med / $ff_med" | bc -l)"
-echo "== the plug-in's own share (video frames, in one process)"
-wine "$build/bin/plugin_share_bench.exe" "$(win "$file")" "$(win "$build/codecs")" "$rounds"
+# rmhost against ffmpeg on FILE in interleaved rounds; LABEL names the file, TARGET the ratio.
+compare() {
+    local file="$1" label="$2" target="$3"
+    : >"$work/rmhost.txt"
+    : >"$work/ffmpeg.txt"
+    for ((r = 0; r < rounds; ++r)); do
+        seconds wine "$build/bin/rmhost.exe" decode "$(win "$file")" --codecs "$(win "$build/codecs")" --quiet >>"$work/rmhost.txt"
+        seconds ffmpeg -nostdin -threads 1 -i "$file" -f null - >>"$work/ffmpeg.txt"
+    done
+    read -r rm_med rm_min rm_max < <(rmvb_median <"$work/rmhost.txt")
+    read -r ff_med ff_min ff_max < <(rmvb_median <"$work/ffmpeg.txt")
+    echo "== $label, $rounds interleaved rounds (seconds: median, min - max)"
+    printf '  %-46s %8.3f  (%.3f - %.3f)\n' "rmhost decode, plug-in + open libraries (Wine)" "$rm_med" "$rm_min" "$rm_max"
+    printf '  %-46s %8.3f  (%.3f - %.3f)\n' "ffmpeg -threads 1 -f null (native)" "$ff_med" "$ff_min" "$ff_max"
+    printf '  ratio of the medians: %.2fx (target at most %s)\n' "$(echo "$rm_med / $ff_med" | bc -l)" "$target"
+    echo "== the plug-in's own share (video frames, in one process)"
+    wine "$build/bin/plugin_share_bench.exe" "$(win "$file")" "$(win "$build/codecs")" "$rounds"
+}
+
+compare "$file" "120 s 640x480 RV20 + AC-3" 1.5x
+
+# The common shape of real files: RealVideo 4.0 at 1280x720 with B pictures and 8 slices, 60 s
+# (rvenc's stream; its plug-in share target is 2 %).
+rvfile="$work/rv40_720p_b_60s.rm"
+if [ ! -f "$rvfile" ]; then
+    echo "== writing $rvfile with rvenc (a minute or two)"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -t 60 \
+        -f yuv4mpegpipe -pix_fmt yuv420p "$work/rv40_720p.y4m"
+    wine "$build/bin/rvenc.exe" "$(win "$work/rv40_720p.y4m")" "$(win "$rvfile.part")" --codec rv40 --quant 14 \
+        --gop 125 --bframes 2 --slices 8 >/dev/null
+    rm "$work/rv40_720p.y4m"
+    mv "$rvfile.part" "$rvfile"
+fi
+compare "$rvfile" "60 s 1280x720 RV40, B pictures, 8 slices" 1.3x

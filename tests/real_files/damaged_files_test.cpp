@@ -24,8 +24,8 @@ constexpr int kFlippedCopies = 14;
 constexpr int kCutCopies = 8;
 constexpr uint64_t kMemoryGrowthLimit = 16u << 20;
 
-// Where each unit a decoder takes whole ends in the file: per video frame (ffmpeg's files and
-// rmwrite's carry one per packet) and per audio super-block (its last row; one row where the
+// Where each unit a decoder takes whole ends in the file: per video frame (the packet of its
+// last piece) and per audio super-block (its last row; one row where the
 // stream is not interleaved).
 struct UnitEnds {
     std::vector<uint64_t> video, audio;
@@ -47,6 +47,8 @@ UnitEnds ReadUnitEnds(const fs::path& path) {
         for (const rm::MediaProperties& stream : file.Streams()) {
             if (stream.streamNumber != packet.streamNumber) continue;
             if (rm::KindOf(stream) == rm::StreamKind::Video) {
+                // A frame in fragments ends with its last one (a middle fragment is of type 0).
+                if (packet.payloadSize && (packet.payload[0] >> 6) == 0) continue;
                 ends.video.push_back(end);
             } else if (++row % rows == 0) {
                 ends.audio.push_back(end);
@@ -94,7 +96,11 @@ void CheckIntactPart(const RealFile& file, const fs::path& damaged, const fs::pa
         // The pictures a decoder holds back come out only with the next frame.
         const uint64_t out = intactPictures > file.heldBack ? intactPictures - file.heldBack : 0;
         const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, pictures, d.pictureBytes, out);
-        EXPECT_EQ(a.compared, out) << "pictures before the damage missing";
+        // The slot of a picture dropped at a size change is filled when the next picture comes
+        // out: when the damage follows the key picture of the change, which the decoder still
+        // holds, that slot is one short.
+        const uint64_t unfilled = file.droppedAtSizeChange > 0 && a.compared + 1 == out ? 1 : 0;
+        EXPECT_EQ(a.compared + unfilled, out) << "pictures before the damage missing";
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
     }
     if (file.audio) {
@@ -115,8 +121,7 @@ TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
     const std::vector<uint8_t> bytes = realfiles::ReadBytes(original);
     ASSERT_FALSE(bytes.empty());
     const UnitEnds ends = ReadUnitEnds(original);
-    const std::vector<uint8_t> pictures =
-        file.video ? realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv")) : std::vector<uint8_t>{};
+    std::vector<uint8_t> pictures;
     const std::vector<int16_t> samples =
         file.audio ? realfiles::ReadPcm(realfiles::FixturePath(file, ".pcm")) : std::vector<int16_t>{};
 
@@ -129,6 +134,7 @@ TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
     ASSERT_FALSE(intact.refused) << intact.message;
     if (file.video) {
         ASSERT_EQ(intact.pictures.size() / intact.pictureBytes + file.heldBack, ends.video.size());
+        pictures = realfiles::ReferenceVideo(file, intact.width, intact.height, intact.summary.frameRate);
     }
     const testenv::ProcessResources before = testenv::MeasureProcessResources();
 

@@ -80,6 +80,7 @@ FrameByFrame DecodeFrameByFrame(const std::filesystem::path& file, bool endOfStr
         for (const rm::VideoFrame& frame : frames) {
             Feed(*session.decoder, frame.packet, frame.timeMs, out);
             out.lastFrameMs = frame.timeMs;
+            if (frame.timeMs > out.latestFrameMs) out.latestFrameMs = frame.timeMs;
         }
     }
     if (endOfStream) Feed(*session.decoder, std::vector<uint8_t>(9, 0), out.lastFrameMs, out);

@@ -17,6 +17,8 @@ struct FrameByFrame {
     std::vector<uint8_t> pictures;  // every picture at the declared size, back to back
     std::vector<int64_t> times;     // each picture's time (100 ns units)
     uint32_t lastFrameMs = 0;       // the time of the last frame handed over
+    uint32_t latestFrameMs = 0;     // the latest time of a frame handed over (with B pictures, the
+                                    // last reference's, which the decoder holds back)
     uint32_t width = 0, height = 0; // the declared size
 };
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the real-file fixtures with Debian's ffmpeg into OUT: short RealMedia files of the kinds
 # its muxer writes (RealVideo 1.0 and 2.0 at several sizes and bit rates, AC-3, AAC, RealAudio
-# 14.4, and AC-3 beside RealVideo 2.0), and beside each its reference decode by ffmpeg itself: NAME.yuv (every picture as
-# planar 4:2:0, no frame dropped or repeated) and NAME.pcm (16-bit little-endian, interleaved).
+# 14.4, and AC-3 beside RealVideo 2.0), and beside each its reference decode by ffmpeg itself:
+# NAME.yuv (every picture as planar 4:2:0 at its own size, no frame dropped or repeated) with
+# NAME.times (each picture's time and size) and NAME.pcm (16-bit little-endian, interleaved).
 # With the command that runs rmwrite, also rmwrite's files of the kinds ffmpeg cannot write
 # (kind_NAME.rm). Beside every file, what ffmpeg's demuxer makes of its streams (NAME.probe:
 # per stream, after a line "stream=INDEX", its type, decoder, size, rate, channels, extradata
@@ -62,6 +63,36 @@ both() {
 }
 both rv20_ac3_44k 176x144 15 rv20 100k ac3 44100 128k
 
+# RealVideo 3.0 and 4.0 streams of real pictures by rvenc (RMVB_RVENC names it; it runs with
+# the same wrapper as rmwrite): slices, B pictures and a 720p stream of the common shape. Beside
+# each, rvenc's reconstruction (NAME.recon; exact but for direct B macroblocks between two B
+# pictures) and ffmpeg's messages (NAME.warnings).
+# NAME SOURCE SIZE SECONDS rvenc options...
+rvenc() {
+    local name="$1" source="$2" size="$3" seconds="$4"
+    shift 4
+    ff -f lavfi -i "$source=size=$size:rate=25" -t "$seconds" -f yuv4mpegpipe -pix_fmt yuv420p "$out/$name.y4m"
+    "$runner" "$RMVB_RVENC" "$out/$name.y4m" "$out/$name.rm" --recon "$out/$name.recon" "$@" >/dev/null
+    rm "$out/$name.y4m"
+    # what ffmpeg says of the stream (only its notes of size changes are expected)
+    ffmpeg -nostdin -hide_banner -threads 1 -v warning -i "$out/$name.rm" -f null - 2>"$out/$name.warnings"
+}
+if [ -n "${RMVB_RVENC:-}" ] && [ $# -gt 0 ]; then
+    runner="$1"
+    rvenc rvenc_rv40_176x144 testsrc2 176x144 1 --codec rv40 --gop 12
+    rvenc rvenc_rv40_320x240_4slices_b testsrc2 320x240 1 --codec rv40 --slices 4 --bframes 1
+    rvenc rvenc_rv30_176x144_b testsrc2 176x144 1 --codec rv30 --bframes 1 --gop 12
+    rvenc rvenc_rv30_320x240_5slices testsrc2 320x240 1 --codec rv30 --slices 5
+    rvenc rvenc_rv40_1280x720_8slices_b testsrc2 1280x720 0.4 --codec rv40 --slices 8 --bframes 2
+    # a still picture: every P macroblock skipped, B pictures all direct
+    rvenc rvenc_rv40_176x144_still_b smptebars 176x144 0.6 --codec rv40 --bframes 1
+    # smaller (a standard size, then one sent by the escape) and back
+    rvenc rvenc_rv40_320x240_resize testsrc2 320x240 1 --codec rv40 --slices 3 --resize 8:160x120 --resize 14:200x152 \
+        --resize 20:320x240
+    rvenc rvenc_rv30_320x240_resize testsrc2 320x240 1 --codec rv30 --slices 4 --resize 6:176x144 --resize 13:240x180 \
+        --resize 19:320x240
+fi
+
 if [ $# -gt 0 ]; then
     for kind in rv30 rv40 cook cook_js cook_5.1 atrc atrc_js sipr sipr_1 sipr_2 sipr_3 28_8 28_8_12; do
         "$@" "$out/kind_$kind.rm" --kind "$kind" >/dev/null
@@ -83,7 +114,10 @@ for file in "$out"/*.rm; do
         rm "$name.streams"
     done
     if ffprobe -v error -select_streams v -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
-        ff -i "$file" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p "$name.yuv"
+        # every picture at its own size (ffmpeg's command line would scale them to the first one)
+        ff -i "$file" -map 0:v -fps_mode passthrough -autoscale 0 -f rawvideo -pix_fmt yuv420p "$name.yuv"
+        # each picture's time in seconds and its size, in display order: "TIME,WIDTH,HEIGHT" lines
+        ffprobe -v fatal -select_streams v -show_entries frame=pts_time,width,height -of csv=p=0 "$file" >"$name.times"
     fi
     if ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$file" | grep -q .; then
         ff -i "$file" -map 0:a -f s16le "$name.pcm"

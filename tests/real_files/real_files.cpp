@@ -1,12 +1,16 @@
 #include "tests/real_files/real_files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "tests/support/codec_test_env.h"
 #include "tools/rmhost/host_error.h"
+#include "video/rescaler/rescale_reference.h"
+
+using namespace rmvb;
 
 namespace realfiles {
 namespace fs = std::filesystem;
@@ -70,6 +74,35 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<ReferencePicture> ReadTimes(const RealFile& file) {
+    std::ifstream in(FixturePath(file, ".times"));
+    std::vector<ReferencePicture> pictures;
+    ReferencePicture p;
+    char comma1 = 0, comma2 = 0;
+    while (in >> p.seconds >> comma1 >> p.width >> comma2 >> p.height) pictures.push_back(p);
+    return pictures;
+}
+
+std::vector<uint8_t> ReferenceVideo(const RealFile& file, uint32_t width, uint32_t height, double frameRate) {
+    const std::vector<uint8_t> raw = ReadBytes(FixturePath(file, ".yuv"));
+    const std::vector<ReferencePicture> list = ReadTimes(file);
+    const size_t declared = size_t(width) * height * 3 / 2;
+    std::vector<uint8_t> out, picture(declared);
+    size_t at = 0;
+    uint64_t slots = 0;
+    for (const ReferencePicture& p : list) {
+        const size_t bytes = size_t(p.width) * p.height * 3 / 2;
+        if (at + bytes > raw.size()) return {};
+        if (!RescalePictureReference(&raw[at], p.width, p.height, picture.data(), width, height)) return {};
+        at += bytes;
+        const uint64_t slot = uint64_t(std::llround((p.seconds - list.front().seconds) * frameRate));
+        for (; slots < slot && !out.empty(); ++slots) out.insert(out.end(), out.end() - ptrdiff_t(declared), out.end());
+        out.insert(out.end(), picture.begin(), picture.end());
+        ++slots;
+    }
+    return out;
 }
 
 std::vector<int16_t> ReadPcm(const fs::path& path) {

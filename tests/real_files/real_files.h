@@ -22,6 +22,11 @@ struct RealFile {
     // (RealVideo 3.0 and 4.0 decoders keep one back).
     uint32_t heldBack = 0;
     const char* y4mRate = nullptr;  // the frame rate the Y4M header must give, where the row says
+    // Pictures the decoder drops at size changes (the one just before each change).
+    uint32_t droppedAtSizeChange = 0;
+    // rvenc's stream whose reconstruction (NAME.recon) must be ffmpeg's decode: no more than one
+    // B picture between references, where direct prediction is a plain average.
+    bool encoderReconstruction = false;
 };
 
 inline constexpr RealFile kRealFiles[] = {
@@ -45,6 +50,15 @@ inline constexpr RealFile kRealFiles[] = {
     {"rv20_12.5fps", true, false, false, false, 0, "25:2"},
     {"rv20_0.5fps", true, false, false, false, 0, "1:2"},
     {"rv20_pipe", true, false, false, false, 0, "25:1"},
+    // rvenc's streams of real pictures: slices, B pictures, the common 720p shape.
+    {"rvenc_rv40_176x144", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv40_176x144_still_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv40_320x240_4slices_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv30_176x144_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv30_320x240_5slices", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv40_1280x720_8slices_b", true, false, false, true, 1},
+    {"rvenc_rv40_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
+    {"rvenc_rv30_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
 };
 
 // The file's name as a test name (letters, digits and underscores).
@@ -88,6 +102,17 @@ Agreement CompareSamples(const std::vector<int16_t>& decoded, const std::vector<
                          uint64_t limit = UINT64_MAX);
 
 std::vector<int16_t> ReadPcm(const std::filesystem::path& path);
+// NAME.times: each picture ffmpeg decodes, in display order.
+struct ReferencePicture {
+    double seconds = 0;
+    uint32_t width = 0, height = 0;
+};
+std::vector<ReferencePicture> ReadTimes(const RealFile& file);
+
+// ffmpeg's pictures as a host's output holds them: each at `width` x `height` (one of another
+// size through the plug-in's reference rescaler) and in its slot of the `frameRate` timeline,
+// a slot left empty by a dropped picture filled with the picture before.
+std::vector<uint8_t> ReferenceVideo(const RealFile& file, uint32_t width, uint32_t height, double frameRate);
 
 // NAME.probe as field -> value ("codec_name", "width", "sample_rate", "extradata", ...): the
 // fields of the file's first stream, or of its first stream of `codecType` ("video", "audio").

@@ -3,7 +3,10 @@
 // equal (floating-point decoders: within one level, and how often that happens is printed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,10 +32,11 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
     ASSERT_FALSE(d.refused) << d.message;
     EXPECT_EQ(d.summary.damage.regions, 0u);
     // Frames that gave no picture: only those the decoder still holds at the end, which is no
-    // damage: an intact file exits with 0.
+    // damage (an intact file exits with 0),
     EXPECT_EQ(d.summary.framesRefused, 0u);
     EXPECT_EQ(d.summary.picturesHeldBack, file.heldBack);
-    EXPECT_EQ(d.summary.framesWithoutPicture, 0u);
+    // and those it drops at a size change (the picture before each).
+    EXPECT_EQ(d.summary.framesWithoutPicture, file.droppedAtSizeChange);
     EXPECT_EQ(rmhost::ExitStatus(d.summary), 0);
     if (file.y4mRate != nullptr) {
         EXPECT_EQ(rmhost::FrameRateRatio(d.summary.frameRate), file.y4mRate);
@@ -57,7 +61,7 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         }
     }
     if (file.video) {
-        const std::vector<uint8_t> reference = realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv"));
+        const std::vector<uint8_t> reference = realfiles::ReferenceVideo(file, d.width, d.height, d.summary.frameRate);
         ASSERT_FALSE(reference.empty());
         ASSERT_TRUE(d.summary.decodedVideo);
         const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, reference, d.pictureBytes);
@@ -67,6 +71,12 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         EXPECT_EQ(d.pictures.size() / d.pictureBytes + file.heldBack, reference.size() / d.pictureBytes)
             << "pictures out of the plug-in and of ffmpeg";
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
+        // The pictures carry the times ffmpeg gives them: the first and the last one out.
+        const std::vector<realfiles::ReferencePicture> times = realfiles::ReadTimes(file);
+        ASSERT_GT(times.size(), file.heldBack);
+        const double last = times[times.size() - 1 - file.heldBack].seconds;
+        EXPECT_NEAR(double(d.summary.firstPictureTime), times.front().seconds * 1e7, 1e4);
+        EXPECT_NEAR(double(d.summary.latestPictureTime), last * 1e7, 1e4);
     }
     if (file.audio) {
         const std::vector<int16_t> reference = realfiles::ReadPcm(realfiles::FixturePath(file, ".pcm"));
@@ -84,10 +94,69 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
     }
 }
 
+// rvenc's streams are only as good as its reconstruction: each of ffmpeg's pictures must be the
+// one rvenc reconstructed at that time (the pictures ffmpeg drops at a size change included in
+// the reconstruction, at the size before the change).
+class EncoderReconstructionTest : public ::testing::TestWithParam<RealFile> {};
+
+TEST_P(EncoderReconstructionTest, IsFfmpegsDecode) {
+    const RealFile& file = GetParam();
+    const std::vector<uint8_t> recon = realfiles::ReadBytes(realfiles::FixturePath(file, ".recon"));
+    const std::vector<uint8_t> decoded = realfiles::ReadBytes(realfiles::FixturePath(file, ".yuv"));
+    const std::vector<realfiles::ReferencePicture> list = realfiles::ReadTimes(file);
+    ASSERT_FALSE(recon.empty());
+    ASSERT_FALSE(list.empty());
+    constexpr double kFramesPerSecond = 25;  // the rate of rvenc's fixtures
+    size_t reconAt = 0, decodedAt = 0;
+    uint32_t display = 0, w = list.front().width, h = list.front().height;
+    for (const realfiles::ReferencePicture& p : list) {
+        const uint32_t index = uint32_t(std::llround(p.seconds * kFramesPerSecond));
+        for (; display < index; ++display) reconAt += size_t(w) * h * 3 / 2;  // dropped: the size before
+        w = p.width;
+        h = p.height;
+        const size_t bytes = size_t(w) * h * 3 / 2;
+        ASSERT_LE(reconAt + bytes, recon.size()) << "picture " << index;
+        ASSERT_LE(decodedAt + bytes, decoded.size());
+        EXPECT_TRUE(std::equal(recon.begin() + ptrdiff_t(reconAt), recon.begin() + ptrdiff_t(reconAt + bytes),
+                               decoded.begin() + ptrdiff_t(decodedAt)))
+            << "picture " << index << " (" << w << "x" << h << ")";
+        reconAt += bytes;
+        decodedAt += bytes;
+        ++display;
+    }
+}
+
+// ffmpeg finds nothing to complain of in rvenc's streams but their size changes.
+TEST(EncoderStreams, FfmpegDecodesWithoutComplaint) {
+    for (const RealFile& file : kRealFiles) {
+        if (std::string(file.name).compare(0, 6, "rvenc_") != 0) continue;
+        std::ifstream in(realfiles::FixturePath(file, ".warnings"));
+        ASSERT_TRUE(in) << file.name;
+        uint32_t changes = 0;
+        for (std::string line; std::getline(in, line);) {
+            const bool change = line.find("Changing dimensions to ") != std::string::npos;
+            changes += change ? 1 : 0;
+            EXPECT_TRUE(change) << file.name << ": " << line;
+        }
+        EXPECT_EQ(changes, file.droppedAtSizeChange) << file.name;
+    }
+}
+
+std::vector<RealFile> Reconstructed() {
+    std::vector<RealFile> files;
+    for (const RealFile& f : kRealFiles)
+        if (f.encoderReconstruction) files.push_back(f);
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rvenc, EncoderReconstructionTest, ::testing::ValuesIn(Reconstructed()),
+                         [](const ::testing::TestParamInfo<RealFile>& info) { return realfiles::CaseName(info.param); });
+
 // The pictures a decoder holds back come out when the stream ends with a packet that carries no
 // payload: through the plug-in and the open video library, every picture of ffmpeg's decode is
-// then there, equal, the last with the last frame's time; without that packet the held-back ones
-// are missing and the rest still equal.
+// then there, equal, the last with the latest frame time (with B pictures, not the last frame's:
+// the reference held back comes after them); without that packet the held-back ones are missing
+// and the rest still equal.
 class HeldBackTest : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(HeldBackTest, PicturesComeWithTheLastPacket) {
@@ -109,7 +178,7 @@ TEST_P(HeldBackTest, PicturesComeWithTheLastPacket) {
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
         for (size_t i = 1; i < d.times.size(); ++i) EXPECT_GT(d.times[i], d.times[i - 1]) << "picture " << i;
         if (endOfStream && !d.times.empty()) {
-            EXPECT_EQ(d.times.back(), int64_t(d.lastFrameMs) * 10000);
+            EXPECT_EQ(d.times.back(), int64_t(d.latestFrameMs) * 10000);
         }
     }
 }
@@ -121,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Ffmpeg, RealFileTest, ::testing::ValuesIn(kRealFiles),
 std::vector<RealFile> HeldBackFiles() {
     std::vector<RealFile> files;
     for (const RealFile& file : kRealFiles) {
-        if (file.heldBack != 0) files.push_back(file);
+        // Pictures of another size are checked through the rescaler in DecodesAsFfmpegDoes.
+        if (file.heldBack != 0 && file.droppedAtSizeChange == 0) files.push_back(file);
     }
     return files;
 }

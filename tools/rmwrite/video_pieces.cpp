@@ -57,4 +57,34 @@ void PacketizeFrame(const std::vector<uint8_t>& frame, uint32_t index, uint32_t 
     }
 }
 
+void PacketizeSlices(const std::vector<std::vector<uint8_t>>& slices, uint32_t index, uint32_t timeMs, bool keyframe,
+                     std::vector<OutPacket>& out) {
+    const uint8_t sequence = uint8_t(index);
+    if (slices.size() == 1) {
+        OutPacket packet{0, timeMs, keyframe, {}};
+        PutWholePiece(packet.payload, slices[0], sequence, true, timeMs);
+        out.push_back(std::move(packet));
+        return;
+    }
+    if (slices.size() > 127) throw std::length_error("a video frame has too many slices");
+    size_t total = 0;
+    for (const auto& s : slices) total += s.size();
+    size_t offset = 0;
+    for (size_t p = 0; p < slices.size(); ++p) {
+        const bool last = p + 1 == slices.size();
+        OutPacket packet{0, timeMs, keyframe, {}};
+        // The low six bits give the slice table's capacity as 2n + 1 entries.
+        packet.payload.push_back(uint8_t((last ? 0x80 : 0x00) | (slices.size() / 2)));
+        packet.payload.push_back(uint8_t(0x80 | (p + 1)));
+        PutVariableLength(packet.payload, uint32_t(total));
+        // A middle fragment carries its offset; the last one its length, which the demuxer
+        // takes as a bound.
+        PutVariableLength(packet.payload, uint32_t(last ? slices[p].size() : offset));
+        packet.payload.push_back(sequence);
+        packet.payload.insert(packet.payload.end(), slices[p].begin(), slices[p].end());
+        offset += slices[p].size();
+        out.push_back(std::move(packet));
+    }
+}
+
 }  // namespace rmwrite

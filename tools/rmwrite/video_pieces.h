@@ -20,4 +20,10 @@ void PutWholePiece(std::vector<uint8_t>& payload, const std::vector<uint8_t>& fr
 void PacketizeFrame(const std::vector<uint8_t>& frame, uint32_t index, uint32_t timeMs, size_t maxPiece,
                     std::vector<OutPacket>& out);
 
+// One picture given as its slices, as real files carry it: a single slice whole (type 1), else
+// one fragment per slice (type 0, the last type 2), so that the slice table the demuxer builds
+// points at every slice. Only key pictures are marked keyframes.
+void PacketizeSlices(const std::vector<std::vector<uint8_t>>& slices, uint32_t index, uint32_t timeMs, bool keyframe,
+                     std::vector<OutPacket>& out);
+
 }  // namespace rmwrite

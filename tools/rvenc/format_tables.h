@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The formats' own tables (code lengths, quantiser steps, standard sizes), as the decoders
+// hold them; format_tables.cpp takes them from the decoder source at build time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rvenc {
+
+inline constexpr int kIntraCodeSets = 5, kInterCodeSets = 7;
+inline constexpr size_t kCbpPatternSymbols = 1296, kCbpSymbols = 16, kFirstPatternSymbols = 864,
+                        kOtherPatternSymbols = 108, kCoefficientSymbols = 32;
+
+struct FormatTables {
+    // Code lengths, per symbol (0: the symbol has no code).
+    const uint8_t* (*intraCbpPattern)(int set, int table);
+    const uint8_t* (*intraCbp)(int set, int table, int ones);
+    const uint8_t* (*intraFirstPattern)(int set, int table);
+    const uint8_t* (*intraSecondPattern)(int set, int table);
+    const uint8_t* (*intraThirdPattern)(int set, int table);
+    const uint8_t* (*intraCoefficient)(int set);
+    const uint8_t* (*interCbpPattern)(int set);
+    const uint8_t* (*interCbp)(int set, int ones);
+    const uint8_t* (*interFirstPattern)(int set, int table);
+    const uint8_t* (*interSecondPattern)(int set, int table);
+    const uint8_t* (*interThirdPattern)(int set, int table);
+    const uint8_t* (*interCoefficient)(int set);
+    const uint8_t* cbpCodeValues;  // the coded-block-pattern symbols' values, 16 of them
+    // {symbol, length} pairs whose codes follow in list order (4.0 macroblock types).
+    const uint8_t (*pTypes)[8][2];
+    const uint8_t (*bTypes)[7][2];
+    const uint8_t* typeToPContext;  // 12 macroblock types
+    const uint8_t* typeToBContext;
+    const uint8_t (*quantToCodeSet)[32];  // [0] intra, [1] inter
+    const uint16_t* quantStep;            // 32 steps
+    const uint8_t (*chromaQuant)[32];     // [0] ac, [1] dc
+    const uint8_t (*rv40LumaDcQuant)[32]; // [0] intra, [1] inter
+    const uint8_t* rv30LumaDcQuant;
+    const int* rv40Widths;   // 8 entries, 0 = escape
+    const int* rv40Heights;  // 12 entries, negative = one more bit chooses
+    const uint16_t* startMaxSizes;  // macroblock counts per start-field width
+    const uint8_t* startBits;
+};
+
+const FormatTables& Tables();
+
+// Bits of the first-macroblock field for a picture of `macroblocks` macroblocks.
+int StartFieldBits(int macroblocks);
+
+}  // namespace rvenc

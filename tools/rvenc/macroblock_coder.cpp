@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+#include "tools/rvenc/macroblock_coder.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/rvenc/block_coder.h"
+#include "tools/rvenc/code_books.h"
+#include "tools/rvenc/format_tables.h"
+#include "tools/rvenc/intra_prediction.h"
+#include "tools/rvenc/motion.h"
+#include "tools/rvenc/transform.h"
+
+namespace rvenc {
+namespace {
+
+struct Neighbours {
+    bool left, top, topRight, topLeft;
+};
+
+// What the decoder counts as available: decoded macroblocks of the same slice.
+Neighbours Available(const PictureState& s, int index) {
+    const int w = s.source->MbWidth(), x = index % w, dist = index - s.sliceStart;
+    return {x > 0 && dist > 0, dist >= w, x + 1 < w && dist >= w - 1, x > 0 && dist > w};
+}
+
+struct Steps {
+    int lumaAc, lumaDc, chromaDc, chromaAc;
+};
+
+Steps StepsFor(const PictureState& s) {
+    const FormatTables& t = Tables();
+    const int q = s.quant;
+    const int dcIndex = s.rv40 ? t.rv40LumaDcQuant[0][q] : t.rv30LumaDcQuant[q];
+    return {t.quantStep[q], t.quantStep[dcIndex], t.quantStep[t.chromaQuant[1][q]], t.quantStep[t.chromaQuant[0][q]]};
+}
+
+// The levels of one macroblock and its pattern of coded blocks.
+struct MbLevels {
+    int dc[16] = {};
+    int luma[16][16] = {};
+    int chroma[8][16] = {};
+    uint32_t cbp = 0;
+};
+
+void Residual(const uint8_t* src, ptrdiff_t srcStride, const uint8_t* pred, ptrdiff_t predStride, double coef[16]) {
+    int r[16];
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) r[y * 4 + x] = src[y * srcStride + x] - pred[y * predStride + x];
+    Forward(r, coef);
+}
+
+bool AnyAfterFirst(const int levels[16]) {
+    for (int k = 1; k < 16; ++k)
+        if (levels[k]) return true;
+    return false;
+}
+
+// What the decoder does with one coded block: a full inverse when any coefficient but the
+// first is set, else the DC alone.
+void Reconstruct(uint8_t* dst, ptrdiff_t stride, const int levels[16], int dcStep, int acStep) {
+    int16_t block[16];
+    block[0] = Dequantise(levels[0], dcStep);
+    for (int k = 1; k < 16; ++k) block[k] = Dequantise(levels[k], acStep);
+    if (AnyAfterFirst(levels))
+        InverseAdd(dst, stride, block);
+    else
+        InverseDcAdd(dst, stride, block[0]);
+}
+
+// 16x16 intra luma: the 16 DCs go through their own block; each 4x4 block keeps its AC.
+void IntraLuma(const Plane& src, Plane& dst, int x0, int y0, const Steps& st, MbLevels& m) {
+    double coef[16][16], dc[16], dcCoef[16];
+    const ptrdiff_t ss = src.Stride(), ds = dst.Stride();
+    for (int b = 0; b < 16; ++b) {
+        const int x = x0 + (b % 4) * 4, y = y0 + (b / 4) * 4;
+        Residual(src.At(x, y), ss, dst.At(x, y), ds, coef[b]);
+        dc[b] = coef[b][0];
+    }
+    ForwardLumaDc(dc, dcCoef);
+    int16_t dcBlock[16];
+    for (int k = 0; k < 16; ++k) {
+        const int step = (k == 0 || k == 1 || k == 4) ? st.lumaDc : st.lumaAc;
+        m.dc[k] = Quantise(dcCoef[k], step, 0.25);
+        dcBlock[k] = Dequantise(m.dc[k], step);
+    }
+    if (AnyAfterFirst(m.dc))
+        InverseLumaDc(dcBlock);
+    else
+        InverseLumaDcOnly(dcBlock);
+    for (int b = 0; b < 16; ++b) {
+        const int x = x0 + (b % 4) * 4, y = y0 + (b / 4) * 4;
+        int16_t block[16];
+        block[0] = dcBlock[b];
+        m.luma[b][0] = 0;  // the DC travels in the DC block
+        for (int k = 1; k < 16; ++k) {
+            m.luma[b][k] = Quantise(coef[b][k], st.lumaAc, 0.25);
+            block[k] = Dequantise(m.luma[b][k], st.lumaAc);
+        }
+        if (AnyAfterFirst(m.luma[b])) {
+            m.cbp |= 1u << b;
+            InverseAdd(dst.At(x, y), ds, block);
+        } else {
+            InverseDcAdd(dst.At(x, y), ds, dcBlock[b]);
+        }
+    }
+}
+
+void InterLuma(const Plane& src, Plane& dst, int x0, int y0, const Steps& st, MbLevels& m) {
+    for (int b = 0; b < 16; ++b) {
+        const int x = x0 + (b % 4) * 4, y = y0 + (b / 4) * 4;
+        double coef[16];
+        Residual(src.At(x, y), src.Stride(), dst.At(x, y), dst.Stride(), coef);
+        bool any = false;
+        for (int k = 0; k < 16; ++k) any |= (m.luma[b][k] = Quantise(coef[k], st.lumaAc, 0.4)) != 0;
+        if (!any) continue;
+        m.cbp |= 1u << b;
+        Reconstruct(dst.At(x, y), dst.Stride(), m.luma[b], st.lumaAc, st.lumaAc);
+    }
+}
+
+void Chroma(const Frame& src, Frame& dst, int mbX, int mbY, const Steps& st, double deadzone, MbLevels& m) {
+    for (int p = 0; p < 2; ++p) {
+        const Plane& s = p ? src.cr : src.cb;
+        Plane& d = p ? dst.cr : dst.cb;
+        for (int i = 0; i < 4; ++i) {
+            const int x = mbX * 8 + (i & 1) * 4, y = mbY * 8 + (i >> 1) * 4;
+            double coef[16];
+            Residual(s.At(x, y), s.Stride(), d.At(x, y), d.Stride(), coef);
+            int* levels = m.chroma[p * 4 + i];
+            bool any = false;
+            for (int k = 0; k < 16; ++k) any |= (levels[k] = Quantise(coef[k], k ? st.chromaAc : st.chromaDc, deadzone)) != 0;
+            if (!any) continue;
+            m.cbp |= 1u << (16 + p * 4 + i);
+            Reconstruct(d.At(x, y), d.Stride(), levels, st.chromaDc, st.chromaAc);
+        }
+    }
+}
+
+void Require(bool ok) {
+    if (ok) return;
+    std::fprintf(stderr, "rvenc: a coefficient pattern has no code in the format's tables\n");
+    std::exit(3);
+}
+
+// The pattern, then the coded blocks in the decoder's order: DC block, luma, U, V.
+void WriteLevels(BitWriter& out, const CoefficientCodes& codes, bool intra16, bool intra, MbLevels& m) {
+    const int table = intra16 ? 1 : 0;
+    m.cbp = CodablePattern(codes, table, m.cbp);
+    WritePattern(out, codes, table, m.cbp);
+    if (intra16) Require(WriteBlock(out, codes, 3, 0, m.dc));
+    const int lumaTable = intra16 ? 2 : 0, chromaTable = intra ? 0 : 1;
+    for (int b = 0; b < 16; ++b)
+        if (m.cbp & (1u << b)) Require(WriteBlock(out, codes, lumaTable, 0, m.luma[b]));
+    for (int c = 0; c < 8; ++c)
+        if (m.cbp & (1u << (16 + c))) Require(WriteBlock(out, codes, chromaTable, 1, m.chroma[c]));
+}
+
+int TypeContext(const PictureState& s, int index, const Neighbours& n) {
+    const int w = s.source->MbWidth();
+    int prev = 0;
+    if (n.top) {
+        int blocks[12] = {0}, count = 0;
+        if (n.left) blocks[s.types[size_t(index - 1)]]++;
+        blocks[s.types[size_t(index - w)]]++;
+        if (n.topRight) blocks[s.types[size_t(index - w + 1)]]++;
+        if (n.topLeft) blocks[s.types[size_t(index - w - 1)]]++;
+        for (int i = 0; i < 12; ++i) {
+            if (blocks[i] <= count) continue;
+            count = blocks[i];
+            prev = i;
+            if (count > 1) break;
+        }
+    } else if (n.left) {
+        prev = s.types[size_t(index - 1)];
+    }
+    const FormatTables& t = Tables();
+    return s.type == PictureType::P ? t.typeToPContext[prev] : t.typeToBContext[prev];
+}
+
+// The macroblock's type: 4.0 after the skip run, by neighbour context; 3.0 as a Golomb code.
+void WriteType(PictureState& s, int index, MbType type, BitWriter& out) {
+    if (s.type == PictureType::I) {
+        out.PutBit(true);  // 16x16 intra
+        return;
+    }
+    if (s.rv40) {
+        out.PutUnsignedGolomb(uint32_t(s.skipRun));
+        s.skipRun = 0;
+        const int context = TypeContext(s, index, Available(s, index));
+        (s.type == PictureType::P ? PTypeCodes(context) : BTypeCodes(context)).Write(out, type);
+        return;
+    }
+    uint32_t code = 0;
+    if (type == kIntra16x16) code = 5;
+    if (type == kP16x16 || type == kBDirect) code = 1;
+    if (type == kBForward) code = 2;
+    if (type == kBBackward) code = 3;
+    out.PutUnsignedGolomb(code);
+}
+
+// The median of the left, top and top-right vectors, with the decoders' stand-ins at the edges.
+// `leftEdgeTopLeft`: 3.0 P pictures take the top-left one at the left edge too.
+MotionVector PredictVector(const PictureState& s, int index, bool leftEdgeTopLeft) {
+    const int w = s.source->MbWidth();
+    const Neighbours n = Available(s, index);
+    MotionVector a, b, c;
+    if (n.left) a = s.vectors[size_t(index - 1)];
+    b = n.top ? s.vectors[size_t(index - w)] : a;
+    if (n.topRight) {
+        c = s.vectors[size_t(index - w + 1)];
+    } else if (n.top && (n.left || leftEdgeTopLeft)) {
+        // 3.0 at the left edge reads the vector store's unused column there, which is zero.
+        if (n.left) c = s.vectors[size_t(index - w - 1)];
+    } else {
+        c = a;
+    }
+    auto median = [](int x, int y, int z) { return x > y ? (y > z ? y : (x > z ? z : x)) : (x > z ? x : (y > z ? z : y)); };
+    return {median(a.x, b.x, c.x), median(a.y, b.y, c.y)};
+}
+
+void CodeIntra16(PictureState& s, int index, BitWriter& out) {
+    const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
+    const Neighbours n = Available(s, index);
+    const IntraMode mode = ChooseIntraMode(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, n.top, n.left);
+    PredictBlock(mode, n.top, n.left, false, 16, s.recon->luma.At(mbX * 16, mbY * 16), s.recon->luma.Stride());
+    PredictBlock(mode, n.top, n.left, true, 8, s.recon->cb.At(mbX * 8, mbY * 8), s.recon->cb.Stride());
+    PredictBlock(mode, n.top, n.left, true, 8, s.recon->cr.At(mbX * 8, mbY * 8), s.recon->cr.Stride());
+    const Steps st = StepsFor(s);
+    MbLevels m;
+    IntraLuma(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, st, m);
+    Chroma(*s.source, *s.recon, mbX, mbY, st, 0.25, m);
+    WriteType(s, index, kIntra16x16, out);
+    out.Put(uint32_t(mode), 2);
+    WriteLevels(out, IntraCodes(Tables().quantToCodeSet[0][s.quant]), true, true, m);
+    s.types[size_t(index)] = kIntra16x16;
+    s.vectors[size_t(index)] = MotionVector{};
+    s.still[size_t(index)] = 1;
+}
+
+// The estimate of a direct macroblock whose reference after has no motion: both references'
+// samples averaged (the decoder weighs them by distance in 4.0).
+void EstimateDirect(PictureState& s, int index) {
+    const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
+    const auto average = [](const Plane& a, const Plane& b, Plane& to, int x0, int y0, int size) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) to.At(x0 + x, y0 + y)[0] = uint8_t((a.At(x0 + x, y0 + y)[0] + b.At(x0 + x, y0 + y)[0] + 1) / 2);
+    };
+    average(s.reference->luma, s.future->luma, s.recon->luma, mbX * 16, mbY * 16, 16);
+    average(s.reference->cb, s.future->cb, s.recon->cb, mbX * 8, mbY * 8, 8);
+    average(s.reference->cr, s.future->cr, s.recon->cr, mbX * 8, mbY * 8, 8);
+}
+
+void WriteSkip(PictureState& s, int index, BitWriter& out) {
+    if (s.type == PictureType::B) EstimateDirect(s, index);
+    if (s.rv40)
+        ++s.skipRun;
+    else
+        out.PutUnsignedGolomb(0);
+    s.types[size_t(index)] = s.type == PictureType::P ? kP16x16 : kBDirect;
+    s.vectors[size_t(index)] = MotionVector{};
+    s.still[size_t(index)] = 1;
+}
+
+// 4.0 B pictures predict from the neighbours that point the same way only, and average when
+// fewer than three do.
+MotionVector PredictBVector(const PictureState& s, int index, bool backward) {
+    if (!s.rv40) return PredictVector(s, index, false);
+    const int w = s.source->MbWidth();
+    const Neighbours n = Available(s, index);
+    const uint8_t way = backward ? kBBackward : kBForward;
+    const std::vector<MotionVector>& v = backward ? s.backward : s.vectors;
+    const auto has = [&](bool available, int at) { return available && s.types[size_t(at)] == way; };
+    MotionVector sum;
+    int count = 0;
+    MotionVector got[3];
+    const auto take = [&](int at) {
+        got[count++] = v[size_t(at)];
+        sum.x += v[size_t(at)].x;
+        sum.y += v[size_t(at)].y;
+    };
+    if (has(n.left, index - 1)) take(index - 1);
+    if (has(n.top, index - w)) take(index - w);
+    if (n.top && has(n.topRight, index - w + 1))
+        take(index - w + 1);
+    else if (index % w + 1 == w && has(n.topLeft, index - w - 1))
+        take(index - w - 1);
+    if (count == 3) {
+        auto median = [](int x, int y, int z) { return x > y ? (y > z ? y : (x > z ? z : x)) : (x > z ? x : (y > z ? z : y)); };
+        return {median(got[0].x, got[1].x, got[2].x), median(got[0].y, got[1].y, got[2].y)};
+    }
+    if (count == 2) return {sum.x / 2, sum.y / 2};
+    return sum;
+}
+
+// Direct mode is left to the decoder (skipped macroblocks): used where the reference after has
+// no motion at this place and the average of the two references matches the source well.
+bool DirectLooksGood(const PictureState& s, int index, int bestCost) {
+    if (!s.futureStill || !(*s.futureStill)[size_t(index)]) return false;
+    const int w = s.source->MbWidth(), x0 = index % w * 16, y0 = index / w * 16;
+    int cost = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int average = (s.reference->luma.At(x0 + x, y0 + y)[0] + s.future->luma.At(x0 + x, y0 + y)[0] + 1) / 2;
+            const int d = s.source->luma.At(x0 + x, y0 + y)[0] - average;
+            cost += d < 0 ? -d : d;
+        }
+    return cost < 16 * 16 * 3 && cost <= bestCost + 256;
+}
+
+// A B macroblock: direct (skipped) where that looks good, else predicted from the better of
+// the two references with its residual.
+void CodeB(PictureState& s, int index, bool mustCode, BitWriter& out) {
+    const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
+    const Search forward = SearchMotion(s.rv40, s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
+    const Search backward = SearchMotion(s.rv40, s.source->luma, s.future->luma, mbX * 16, mbY * 16);
+    const bool fromFuture = backward.cost < forward.cost;
+    const Search& found = fromFuture ? backward : forward;
+    if (!mustCode && DirectLooksGood(s, index, found.cost)) {
+        WriteSkip(s, index, out);
+        return;
+    }
+    PredictInter(s.rv40, fromFuture ? *s.future : *s.reference, *s.recon, mbX, mbY, found.v);
+    const Steps st = StepsFor(s);
+    MbLevels m;
+    InterLuma(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, st, m);
+    Chroma(*s.source, *s.recon, mbX, mbY, st, 0.4, m);
+    const MotionVector v = found.v;
+    const MotionVector predicted = PredictBVector(s, index, fromFuture);
+    const MbType type = fromFuture ? kBBackward : kBForward;
+    WriteType(s, index, type, out);
+    out.PutSignedGolomb(v.x - predicted.x);
+    out.PutSignedGolomb(v.y - predicted.y);
+    WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), false, false, m);
+    s.types[size_t(index)] = type;
+    s.vectors[size_t(index)] = s.rv40 && fromFuture ? MotionVector{} : v;
+    s.backward[size_t(index)] = s.rv40 && fromFuture ? v : MotionVector{};
+}
+
+void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
+    const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
+    const Neighbours n = Available(s, index);
+    const Search found = SearchMotion(s.rv40, s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
+    const int intraCost = IntraCost(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, n.top, n.left);
+    if (intraCost + 512 < found.cost) {
+        CodeIntra16(s, index, out);
+        return;
+    }
+    PredictInter(s.rv40, *s.reference, *s.recon, mbX, mbY, found.v);
+    const Steps st = StepsFor(s);
+    MbLevels m;
+    InterLuma(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, st, m);
+    Chroma(*s.source, *s.recon, mbX, mbY, st, 0.4, m);
+    const MotionVector v = found.v;
+    if (!mustCode && m.cbp == 0 && v == MotionVector{}) {
+        WriteSkip(s, index, out);
+        return;
+    }
+    const MotionVector predicted = PredictVector(s, index, !s.rv40);
+    WriteType(s, index, kP16x16, out);
+    out.PutSignedGolomb(v.x - predicted.x);
+    out.PutSignedGolomb(v.y - predicted.y);
+    WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), false, false, m);
+    s.types[size_t(index)] = kP16x16;
+    s.vectors[size_t(index)] = v;
+    s.still[size_t(index)] = 0;
+}
+
+}  // namespace
+
+void CodeMacroblock(PictureState& s, int index, bool last, BitWriter& out) {
+    // A 4.0 skip run may not reach the picture's macroblock count.
+    const int count = s.source->MbWidth() * s.source->MbHeight();
+    const bool mustCode = last && s.rv40 && s.skipRun + 1 >= count;
+    switch (s.type) {
+        case PictureType::I:
+            CodeIntra16(s, index, out);
+            return;
+        case PictureType::P:
+            CodeP(s, index, mustCode, out);
+            return;
+        case PictureType::B:
+            CodeB(s, index, mustCode, out);
+            return;
+    }
+}
+
+void FinishSlice(PictureState& s, BitWriter& out) {
+    if (s.rv40 && s.skipRun) out.PutUnsignedGolomb(uint32_t(s.skipRun));
+    s.skipRun = 0;
+}
+
+}  // namespace rvenc

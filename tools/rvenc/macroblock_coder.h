@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// One macroblock: its choice of coding, its bits and its reconstruction, which is what the
+// decoder makes of those bits (the reconstruction is the next picture's reference).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/rvenc/bit_writer.h"
+#include "tools/rvenc/frame.h"
+
+namespace rvenc {
+
+// The decoders' macroblock types (the values their type codes carry).
+enum MbType : uint8_t {
+    kIntra4x4 = 0, kIntra16x16 = 1, kP16x16 = 2, kBForward = 4, kBBackward = 5, kSkip = 6, kBDirect = 7
+};
+enum class PictureType { I, P, B };
+
+struct MotionVector {
+    int x = 0, y = 0;  // in the format's units: quarter pixels (4.0), third pixels (3.0)
+    bool operator==(const MotionVector& o) const { return x == o.x && y == o.y; }
+};
+
+struct PictureState {
+    bool rv40 = true;
+    PictureType type = PictureType::I;
+    int quant = 0;
+    const Frame* source = nullptr;
+    Frame* recon = nullptr;
+    const Frame* reference = nullptr;  // P: the previous reference; B: the one before (edges extended)
+    const Frame* future = nullptr;     // B: the reference after
+    const std::vector<uint8_t>* futureStill = nullptr;  // B: the future's macroblocks without motion
+    std::vector<uint8_t> types;        // per macroblock, as the decoder keeps them
+    std::vector<MotionVector> vectors;   // forward (3.0 B: the one vector)
+    std::vector<MotionVector> backward;  // 4.0 B
+    std::vector<uint8_t> still;          // intra or skipped: what a later B picture's direct mode sees as no motion
+    int sliceStart = 0;
+    int skipRun = 0;  // 4.0: skipped macroblocks not yet written
+};
+
+// Codes macroblock `index` of the slice that started at state.sliceStart. `last` marks the
+// slice's last macroblock, which a 4.0 skip run may not leave behind when it would then cover
+// the whole picture.
+void CodeMacroblock(PictureState& state, int index, bool last, BitWriter& out);
+
+// Writes what is left of a 4.0 skip run at the end of a slice.
+void FinishSlice(PictureState& state, BitWriter& out);
+
+}  // namespace rvenc

@@ -86,7 +86,8 @@ def wine_env(build):
 
 def failed_tests(log):
     with open(log, encoding="utf-8", errors="replace") as text:
-        return re.findall(r"^\s*\d+ - (\S+) \(", text.read(), re.M)
+        # ctest lists skipped tests the same way, under "did not run": they are not kills.
+        return re.findall(r"^\s*\d+ - (\S+) \((?!Skipped|Disabled)", text.read(), re.M)
 
 
 def main():

@@ -385,6 +385,7 @@ const DecodeCase kDecodeCases[] = {
       "is looked for\nrmhost: in.rm: stream 1 (COOK): codec library not found"}},
     {"no input file", NoDamage, {"", "decode missing.rm --quiet", 1, "", "cannot open missing.rm: "}},
     {"input is a folder", NoDamage, {"", "decode . --quiet", 1, "", "cannot open .: it is a folder, not a file"}},
+    {"codecs folder is a file", NoDamage, {"", "decode in.rm --codecs in.rm --quiet", 1, "", "--codecs: in.rm is not a folder"}},
     {"output folder missing", NoDamage,
      {"", "decode in.rm --video nofolder\\o.y4m --codecs {codecs} --quiet", 1, "", "cannot write nofolder\\o.y4m: "}},
     {"plug-in that does not load", NoDamage,

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 constexpr int32_t kAacMinimumCapacity = 10240;
 
 // The capacity needed for a packet of `size` bytes: currentCapacity when the packet fits
@@ -15,3 +17,5 @@ constexpr int64_t AacBufferCapacityFor(int32_t size, int32_t currentCapacity) {
     const int64_t doubled = 2 * int64_t(size);
     return doubled > kAacMinimumCapacity ? doubled : kAacMinimumCapacity;
 }
+
+}  // namespace rmvb

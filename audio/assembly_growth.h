@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 constexpr int64_t kAssemblyStartBytes = 256 * 1024;
 
 // The capacity Open allocates for a buffer whose full size is `fullSize`.
@@ -22,3 +24,5 @@ constexpr int64_t AssemblyCapacityFor(int64_t needed, int64_t current, int64_t f
     const int64_t grown = doubled > needed ? doubled : needed;
     return grown < fullSize ? grown : fullSize;
 }
+
+}  // namespace rmvb

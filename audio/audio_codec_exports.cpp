@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "audio/audio_codec_exports.h"
 
+namespace rmvb {
+
 // RAGetFlavorProperty is required although nothing calls it; one of the two open operations
 // is enough.
 const CodecExport kAudioCodecExports[kAudioExportCount] = {
@@ -25,3 +27,5 @@ const EntryPointBinding<AudioEntryPoints> kAudioEntryPoints[kAudioEntryPointCoun
     BindRow<&AudioEntryPoints::RASetFlavor>(kRASetFlavor),
     BindRow<&AudioEntryPoints::RASetDLLAccessPath>(kRASetDLLAccessPath),
 };
+
+}  // namespace rmvb

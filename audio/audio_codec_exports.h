@@ -8,6 +8,8 @@
 #include "codecapi/audio_codec_api.h"
 #include "codeclib/codec_exports.h"
 
+namespace rmvb {
+
 enum AudioExport : size_t {
     kRACloseCodec,
     kRADecode,
@@ -35,5 +37,10 @@ struct AudioEntryPoints {
     RASetDLLAccessPathFn RASetDLLAccessPath = nullptr;
 };
 
-constexpr size_t kAudioEntryPointCount = 8;
+// Every operation but RAGetFlavorProperty, one binding row each.
+constexpr size_t kAudioEntryPointCount = kAudioExportCount - 1;
+static_assert(sizeof(AudioEntryPoints) == kAudioEntryPointCount * sizeof(RADecodeFn),
+              "one entry point field per operation the decoder calls");
 extern const EntryPointBinding<AudioEntryPoints> kAudioEntryPoints[kAudioEntryPointCount];
+
+}  // namespace rmvb

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace rmvb {
+
 void CodecFolderFromModuleName(const char* name, uint32_t length, char (&folder)[kCodecFolderCapacity]) {
     folder[0] = 0;
     if (name == nullptr || length == 0 || length >= kCodecFolderCapacity) return;
@@ -28,3 +30,5 @@ void AccessPathFor(const char* folder, char (&accessPath)[kAccessPathCapacity]) 
     std::memcpy(accessPath + kAccessPathPrefixLength, folder, length);
     accessPath[kAccessPathPrefixLength + length] = 0;
 }
+
+}  // namespace rmvb

@@ -11,6 +11,8 @@
 
 #include "codeclib/platform.h"
 
+namespace rmvb {
+
 // Module file names of up to 259 characters, and the terminator.
 constexpr uint32_t kCodecFolderCapacity = 260;
 constexpr char kAccessPathPrefix[] = "DT_Codecs=";
@@ -27,3 +29,5 @@ void CodecFolderOf(platform::Module module, char (&folder)[kCodecFolderCapacity]
 
 // "DT_Codecs=" followed by the folder text.
 void AccessPathFor(const char* folder, char (&accessPath)[kAccessPathCapacity]);
+
+}  // namespace rmvb

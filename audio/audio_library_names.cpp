@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "audio/audio_library_names.h"
 
+namespace rmvb {
+
 namespace {
 
 void AppendText(char16_t* out, unsigned& length, const char16_t* text) {
@@ -34,3 +36,5 @@ AudioLibraryNames AudioLibraryNamesFor(uint32_t fourcc) {
     AppendText(names.legacy, legacyLength, u"3260.dll");
     return names;
 }
+
+}  // namespace rmvb

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 struct AudioLibraryNames {
     char16_t preferred[16];  // "<base>.dll"
     char16_t legacy[16];     // "<base>3260.dll"
@@ -12,3 +14,5 @@ struct AudioLibraryNames {
 // The base name is the fourcc's bytes, first byte first, up to a zero byte; "RACP" becomes
 // "RAAC", since both AAC variants share one library.
 AudioLibraryNames AudioLibraryNamesFor(uint32_t fourcc);
+
+}  // namespace rmvb

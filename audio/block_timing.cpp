@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "audio/block_timing.h"
 
+namespace rmvb {
+
 namespace {
 
 // Two's-complement addition without signed overflow.
@@ -27,3 +29,5 @@ int64_t StampBlock(int64_t& runningTime, int64_t& expectedTime, int32_t duration
     expectedTime = WrappingAdd(t, duration);
     return t;
 }
+
+}  // namespace rmvb

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 constexpr int64_t kUnitsPerSecond = 10000000;  // 100-ns units
 constexpr int64_t kSnapThreshold = 1000000;    // 0.1 s, inclusive
 constexpr int64_t kNoExpectedTime = -1;
@@ -21,3 +23,5 @@ bool WithinSnapThreshold(int64_t a, int64_t b);
 // time by d from where it was and sets the expected time to the end of the stamped block.
 // Sums wrap rather than overflow.
 int64_t StampBlock(int64_t& runningTime, int64_t& expectedTime, int32_t duration);
+
+}  // namespace rmvb

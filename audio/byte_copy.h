@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace rmvb {
+
 // Copies n bytes; the two areas must not overlap.
 inline void CopyBytes(uint8_t* dst, const uint8_t* src, size_t n) {
     if (n < 16) {
@@ -57,3 +59,5 @@ inline void SwapBytes(uint8_t* a, uint8_t* b, size_t n) {
         }
     }
 }
+
+}  // namespace rmvb

@@ -8,6 +8,8 @@
 #include "common/big_endian.h"
 #include "common/fourcc.h"
 
+namespace rmvb {
+
 uint16_t RowBytesOf(const uint8_t* convertedCopy) { return NativeU16(convertedCopy + 42); }
 
 int32_t Int4SuperBlockSize(uint32_t streamFourcc, const AudioStreamHeader& header, uint16_t rowBytes) {
@@ -26,3 +28,5 @@ void DeinterleaveInt4Rows(const uint8_t* in, uint8_t* out, int32_t h, int32_t f)
         for (size_t y = 0; y < rows; ++y, target += frame) CopyBytes(target, in + (y * perRow + x) * frame, frame);
     }
 }
+
+}  // namespace rmvb

@@ -10,6 +10,8 @@
 
 #include "codecapi/audio_stream_header.h"
 
+namespace rmvb {
+
 // The bytes per row, at 42 of a converted header copy.
 uint16_t RowBytesOf(const uint8_t* convertedCopy);
 
@@ -21,3 +23,5 @@ int32_t Int4SuperBlockSize(uint32_t streamFourcc, const AudioStreamHeader& heade
 // Puts the frames of the received super-block at `in` (h rows of h / 2 frames of f bytes) in
 // decode order at `out`; the two areas must not overlap.
 void DeinterleaveInt4Rows(const uint8_t* in, uint8_t* out, int32_t h, int32_t f);
+
+}  // namespace rmvb

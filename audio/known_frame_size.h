@@ -9,6 +9,8 @@
 #include "codecapi/audio_stream_header.h"
 #include "common/fourcc.h"
 
+namespace rmvb {
+
 constexpr int32_t k144FrameBytes = 20;
 
 // The header as the decoder uses it: a 14.4 frame size of 0 taken as 20.
@@ -16,3 +18,5 @@ inline AudioStreamHeader WithKnownFrameSize(uint32_t streamFourcc, AudioStreamHe
     if (streamFourcc == fourcc::A14_4 && header.codedFrameSize == 0) header.codedFrameSize = k144FrameBytes;
     return header;
 }
+
+}  // namespace rmvb

@@ -15,12 +15,14 @@
 #include "common/base_decoder.h"
 #include "common/nothrow_storage.h"
 
+namespace rmvb {
+
 class RADecoder final : public RMVBBaseDecoder, private AudioEntryPoints {
 public:
 
     RADecoder() = default;
     // The body frees the codec instance while the library is still loaded; only then do the
-    // members go, and codecModule's destructor gives the library use back (see below).
+    // members go, and codecModule_'s destructor gives the library use back (see below).
     ~RADecoder() override { Close(); }
 
     int32_t Open(const StreamFormat* format, const CodecConfig* config) override;
@@ -44,31 +46,33 @@ private:
     // (the buffer and its contents stay as they were).
     bool GrowAssembly(int64_t needed);
     // The PCM buffer's size, which Open made from a positive 32-bit capacity (0 without one).
-    int32_t PcmCapacity() const { return int32_t(pcmBuffer.size()); }
+    int32_t PcmCapacity() const { return int32_t(pcmBuffer_.size()); }
     void FreeCodecInstance();
     bool IsAacFamily() const;
     int32_t DecodeAacPacket(const uint8_t* data, int32_t size, int64_t time);
     int32_t DecodeSuperBlockPacket(const uint8_t* data, int32_t size, int64_t time, int32_t syncFlag);
 
-    // Members go in reverse order after the destructor body: codecFolder is declared before
-    // codecModule so that it outlives the library use, and nothing declared after codecModule
+    // Members go in reverse order after the destructor body: codecFolder_ is declared before
+    // codecModule_ so that it outlives the library use, and nothing declared after codecModule_
     // calls into the library when it goes (the instance is gone by then).
-    char codecFolder[kCodecFolderCapacity] = {};  // narrow text ending in a backslash, or empty
-    CodecLibraryUse codecModule;
-    void* codecInstance = nullptr;
-    AudioStreamHeader header{};  // the fields of the converted header copy; zero without a header
-    int32_t superBlockSize = 0;
-    bool int4Rows = false;  // a 28.8 super-block of rows that interleave frames (h x bytes per row)
-    SizedBytes pcmBuffer;  // its size is the capacity the codec is given, at most INT32_MAX
-    SizedBytes assemblyBuffer;  // for header streams it grows with the rows, up to 2 x superBlockSize
-    int32_t assemblyFill = 0;
-    int64_t runningTime = 0;
-    int64_t expectedTime = -1;
-    int32_t bitsPerSample = 0;
-    int32_t sampleRate = 0;
-    int32_t channels = 0;
-    uint32_t fourcc = 0;
-    const uint8_t* readPosition = nullptr;
-    const uint8_t* endPosition = nullptr;
-    AudioBlock block{};
+    char codecFolder_[kCodecFolderCapacity] = {};  // narrow text ending in a backslash, or empty
+    CodecLibraryUse codecModule_;
+    void* codecInstance_ = nullptr;
+    AudioStreamHeader header_{};  // the fields of the converted header copy; zero without a header
+    int32_t superBlockSize_ = 0;
+    bool int4Rows_ = false;  // a 28.8 super-block of rows that interleave frames (h x bytes per row)
+    SizedBytes pcmBuffer_;  // its size is the capacity the codec is given, at most INT32_MAX
+    SizedBytes assemblyBuffer_;  // for header streams it grows with the rows, up to 2 x superBlockSize_
+    int32_t assemblyFill_ = 0;
+    int64_t runningTime_ = 0;
+    int64_t expectedTime_ = -1;
+    int32_t bitsPerSample_ = 0;
+    int32_t sampleRate_ = 0;
+    int32_t channels_ = 0;
+    uint32_t fourcc_ = 0;
+    const uint8_t* readPosition_ = nullptr;
+    const uint8_t* endPosition_ = nullptr;
+    AudioBlock block_{};
 };
+
+}  // namespace rmvb

@@ -12,6 +12,8 @@
 #define RMVB_SIPR_SSE2 0
 #endif
 
+namespace rmvb {
+
 const uint8_t kSiprSwapPairs[kSiprPairCount][2] = {
     {0, 63},  {1, 22},  {2, 44},  {3, 90},  {5, 81},  {7, 31},  {8, 86},  {9, 58},  {10, 36}, {12, 68},
     {13, 39}, {14, 73}, {15, 53}, {16, 69}, {17, 57}, {19, 88}, {20, 34}, {21, 71}, {24, 46}, {25, 94},
@@ -229,3 +231,5 @@ void ReorderSiprNibbles(uint8_t* data, int32_t superBlockSize) {
         SwapMixedBlocks(fromByte, fromHalf, k);
     }
 }
+
+}  // namespace rmvb

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 constexpr int32_t kSiprBlockCount = 96;
 constexpr int32_t kSiprPairCount = 38;
 
@@ -16,3 +18,5 @@ extern const uint8_t kSiprSwapPairs[kSiprPairCount][2];
 // blocks swap as bytes and half-bytes, shifted by half a byte between blocks of odd and even
 // number.
 void ReorderSiprNibbles(uint8_t* data, int32_t superBlockSize);
+
+}  // namespace rmvb

@@ -3,6 +3,8 @@
 
 #include "audio/sipr_nibbles.h"
 
+namespace rmvb {
+
 namespace {
 
 void StoreUnit(uint8_t* data, size_t m, uint8_t value) {
@@ -31,3 +33,5 @@ void ReorderSiprNibblesByUnit(uint8_t* data, int32_t superBlockSize) {
         }
     }
 }
+
+}  // namespace rmvb

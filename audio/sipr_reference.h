@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace rmvb {
+
 // The 4-bit unit m of the bytes: the low half of a byte first.
 uint8_t SiprUnitAt(const uint8_t* data, size_t m);
 
 // The same swaps as ReorderSiprNibbles, one unit at a time.
 void ReorderSiprNibblesByUnit(uint8_t* data, int32_t superBlockSize);
+
+}  // namespace rmvb

@@ -3,6 +3,8 @@
 
 #include "audio/byte_copy.h"
 
+namespace rmvb {
+
 void DeinterleaveSubPackets(const uint8_t* in, uint8_t* out, int32_t h, int32_t codedFrameSize, int32_t s) {
     if (h <= 0 || codedFrameSize <= 0 || s <= 0) return;
     const int32_t n = codedFrameSize / s;
@@ -19,3 +21,5 @@ void DeinterleaveSubPackets(const uint8_t* in, uint8_t* out, int32_t h, int32_t 
         for (int32_t r = 1; r < h; r += 2, target += step) CopyBytes(target, column + size_t(r) * rowBytes, step);
     }
 }
+
+}  // namespace rmvb

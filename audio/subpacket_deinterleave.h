@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace rmvb {
+
 // The received super-block at `in` is h rows of n = codedFrameSize / s sub-packets of s bytes;
 // sub-packet k (row r = k / n, place j = k % n) goes to output sub-packet
 // j * h + ((h + 1) / 2) * (r % 2) + r / 2 at `out`. The two areas must not overlap. Nothing is
@@ -24,3 +26,5 @@ inline int32_t DeinterleavedIndex(int32_t k, int32_t h, int32_t n) {
     const int32_t j = k % n;
     return j * h + ((h + 1) / 2) * (r % 2) + r / 2;
 }
+
+}  // namespace rmvb

@@ -30,6 +30,8 @@
 #include "tools/rm/stream_headers.h"
 #include "tools/rm/video_frames.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct Figures {

@@ -24,6 +24,8 @@
 #include "tests/support/standin_host.h"
 #include "tests/video/video_header_builder.h"
 
+using namespace rmvb;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -37,6 +37,8 @@
 #include <libyuv/scale.h>
 #endif
 
+using namespace rmvb;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

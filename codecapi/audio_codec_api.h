@@ -12,7 +12,7 @@
 // Handed to RAInitDecoder; packed without gaps, so the 32-bit fields sit at 10, 14 and 18.
 struct AudioInitRecord {
     uint32_t sampleRate;
-    uint16_t bitsPerSample;     // 16 when the stream gives 0
+    uint16_t bitsPerSample;     // of each PCM sample the codec writes
     uint16_t channels;
     uint16_t fixedHundred;      // always 100
     uint32_t subPacketSize;     // 0 for the AAC family and without a header

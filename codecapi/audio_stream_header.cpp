@@ -54,7 +54,7 @@ CodecDataLocation LocateCodecData(const uint8_t* config, int32_t size, int32_t h
         return location;
     }
     const uint32_t stated = reader.U32(field);
-    if (!reader.ok()) return location;
+    if (!reader.Ok()) return location;
     const uint32_t remaining = uint32_t(size_t(size) - field - 4);
     location.found = true;
     location.fieldOffset = uint32_t(field);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "codeclib/codec_exports.h"
 
+namespace rmvb {
+
 void ResolveExports(platform::Module module, const CodecExport* table, size_t count, ResolvedExport* resolved) {
     for (size_t i = 0; i < count; ++i) {
         resolved[i].address = platform::FindExport(module, table[i].firstName);
@@ -28,3 +30,5 @@ bool ExportsComplete(const CodecExport* table, size_t count, const ResolvedExpor
     }
     return true;
 }
+
+}  // namespace rmvb

@@ -10,6 +10,8 @@
 
 #include "codeclib/platform.h"
 
+namespace rmvb {
+
 enum class ExportNeed {
     Required,  // a library without it is refused
     Optional,  // called when present
@@ -81,3 +83,5 @@ bool ResolveCodecEntryPoints(platform::Module module, const CodecExport (&table)
     for (const EntryPointBinding<Entries>& binding : bindings) binding.bind(entries, resolved[binding.row].address);
     return ExportsComplete(table, Count, resolved);
 }
+
+}  // namespace rmvb

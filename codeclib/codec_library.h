@@ -5,6 +5,8 @@
 #include "codeclib/platform.h"
 #include "common/unique_handle.h"
 
+namespace rmvb {
+
 // Finds and loads the codec library by its preferred or legacy file name (registry folders,
 // the common codecs folder, then the bare names) and counts one use of it. Null when none
 // loads; then nothing is counted.
@@ -22,3 +24,5 @@ struct CodecLibraryUseTraits {
     static void Close(Handle module) { ReleaseCodecLibrary(module); }
 };
 using CodecLibraryUse = UniqueHandle<CodecLibraryUseTraits>;
+
+}  // namespace rmvb

@@ -6,6 +6,8 @@
 #include "codeclib/codec_library.h"
 #include "common/make_owned.h"
 
+namespace rmvb {
+
 namespace {
 
 // Both live from the loading of the library to its unloading and need no code to start: the
@@ -77,10 +79,6 @@ platform::Module CodecLibraryCache::Drop(platform::Module module) {
     return nullptr;
 }
 
-void CodecLibraryCache::Release(platform::Module module) {
-    if (platform::Module last = Drop(module)) platform::UnloadModule(last);
-}
-
 void CodecLibraryCache::Clear() {
     // One block at a time: the next is taken out of each before it goes, so no chain of
     // destructors runs.
@@ -126,7 +124,4 @@ void ReleaseCodecLibrary(platform::Module module) {
     if (last != nullptr) platform::UnloadModule(last);
 }
 
-void ClearCodecLibraryCache() {
-    platform::ScopedLock lock(cacheLock);
-    processCache.Clear();
-}
+}  // namespace rmvb

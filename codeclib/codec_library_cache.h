@@ -10,6 +10,8 @@
 #include "codeclib/codec_path.h"
 #include "codeclib/platform.h"
 
+namespace rmvb {
+
 struct CodecLibraryEntry {
     CodecPath path;  // the candidate text that loaded: folder and name, or a bare name
     platform::Module module = nullptr;
@@ -39,18 +41,14 @@ public:
         const CodecLibraryEntry* entry_;
     };
 
-    CodecLibraryEntries(const CodecLibraryEntry* head, const CodecLibraryEntry* tail, size_t count)
-        : head_(head), tail_(tail), count_(count) {}
+    CodecLibraryEntries(const CodecLibraryEntry* head, size_t count) : head_(head), count_(count) {}
     Iterator begin() const { return Iterator(head_); }
     Iterator end() const { return Iterator(nullptr); }
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const CodecLibraryEntry& front() const { return *head_; }
-    const CodecLibraryEntry& back() const { return *tail_; }
 
 private:
     const CodecLibraryEntry* head_;
-    const CodecLibraryEntry* tail_;
     size_t count_;
 };
 
@@ -75,12 +73,10 @@ public:
     // use the entry goes and the module is given: its load is the caller's to undo, outside any
     // lock. Otherwise null.
     platform::Module Drop(platform::Module module);
-    // Drop, and the load undone at once.
-    void Release(platform::Module module);
     // Forgets every entry without freeing any library.
     void Clear();
 
-    CodecLibraryEntries Entries() const { return CodecLibraryEntries(head_, tail_, count_); }
+    CodecLibraryEntries Entries() const { return CodecLibraryEntries(head_, count_); }
 
 private:
     struct Block {
@@ -103,7 +99,6 @@ private:
 // DllMain under a lock of its own, and a DllMain may create or release decoders.
 CodecLibraryCache& TheCodecLibraryCache();
 platform::Module FindCodecLibrary(const char16_t* preferredName, const char16_t* legacyName);
-void ClearCodecLibraryCache();
 
 // Records a load the search made without the lock (the lock is taken for the cache's part only).
 // When an entry answering either name was made in the meantime (another thread found the same
@@ -116,3 +111,5 @@ platform::Module KeepLoadedLibrary(CodecLibraryCache& cache, platform::LockWord&
 
 // The process cache's lock, for the search's KeepLoadedLibrary.
 platform::LockWord& CodecLibraryCacheLock();
+
+}  // namespace rmvb

@@ -3,8 +3,9 @@
 
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
-#include "common/enum_text.h"
 #include "codeclib/platform_handles.h"
+
+namespace rmvb {
 
 const char16_t kRealNetworksCodecsKey[] = u"Software\\RealNetworks\\Preferences\\DT_Codecs";
 const char16_t kHelixCodecsKey[] = u"Helix\\HelixSDK\\10.0\\Preferences\\DT_Codecs";
@@ -115,12 +116,6 @@ CodecFolders ReadCodecFolders() {
     return folders;
 }
 
-const char* CandidateSourceName(CandidateSource source) {
-    static const char* const kTexts[kCandidateSourceCount] = {"Helix DT_Codecs folder", "RealNetworks DT_Codecs folder",
-                                                              "common codecs folder", "bare name"};
-    return EnumText(source, kTexts);
-}
-
 CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* preferredName,
                                  const char16_t* legacyName) {
     struct Folder {
@@ -169,3 +164,5 @@ platform::Module LoadCodecLibrary(const char16_t* preferredName, const char16_t*
     }
     return nullptr;
 }
+
+}  // namespace rmvb

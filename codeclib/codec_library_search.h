@@ -9,6 +9,8 @@
 #include "codeclib/codec_path.h"
 #include "codeclib/platform.h"
 
+namespace rmvb {
+
 constexpr uint32_t kSearchBufferUnits = 520;
 
 extern const char16_t kRealNetworksCodecsKey[];  // Software\RealNetworks\Preferences\DT_Codecs
@@ -68,9 +70,6 @@ enum class CandidateSource { HelixFolder, RealNetworksFolder, CommonFolder, Bare
 constexpr uint32_t kCandidateSourceCount = uint32_t(CandidateSource::BareName) + 1;
 constexpr uint32_t kNamesPerLibrary = 2;  // the preferred and the legacy file name
 
-// "Helix DT_Codecs folder", "RealNetworks DT_Codecs folder", "common codecs folder", "bare name".
-const char* CandidateSourceName(CandidateSource source);
-
 struct CodecCandidate {
     CodecPath path;
     CandidateSource source;
@@ -97,3 +96,5 @@ CandidateList BuildCandidateList(const CodecFolders& folders, const char16_t* pr
 // Loads one candidate the way the search does: full paths with their own folder for their
 // imports, bare names from the application and system folders only.
 platform::Module LoadCandidate(const CodecCandidate& candidate);
+
+}  // namespace rmvb

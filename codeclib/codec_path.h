@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace rmvb {
+
 class CodecPath {
 public:
     static constexpr uint32_t kCapacity = 600;  // units, the terminator included
@@ -42,3 +44,5 @@ private:
 inline std::u16string_view TextOf(const char16_t* text) {
     return text != nullptr ? std::u16string_view(text) : std::u16string_view();
 }
+
+}  // namespace rmvb

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "codeclib/load_plan.h"
 
+namespace rmvb {
+
 namespace {
 
 bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
@@ -28,3 +30,5 @@ bool CompleteKnownFolderPath(LoadFolder folder, uint32_t reportedLength, const c
     for (uint32_t i = 0; i <= nameLength; ++i) path[length + i] = name[i];
     return true;
 }
+
+}  // namespace rmvb

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 constexpr uint32_t kLoadWithAlteredSearchPath = 0x00000008;
 constexpr uint32_t kLoadLibrarySearchDllLoadDir = 0x00000100;
 constexpr uint32_t kLoadLibrarySearchDefaultDirs = 0x00001000;
@@ -57,3 +59,5 @@ constexpr LoadPlan PlanLibraryLoad(bool bareName, bool searchFlagsSupported) {
 // plain search) or the whole path would not fit.
 bool CompleteKnownFolderPath(LoadFolder folder, uint32_t reportedLength, const char16_t* name, char16_t* path,
                              uint32_t capacity);
+
+}  // namespace rmvb

@@ -35,7 +35,7 @@ public:
     uint32_t U8(size_t offset) { return Read(offset, 1); }
     uint32_t U16(size_t offset) { return Read(offset, 2); }
     uint32_t U32(size_t offset) { return Read(offset, 4); }
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
 private:
     uint32_t Read(size_t offset, size_t count) {
@@ -67,7 +67,7 @@ public:
     void U32(size_t offset, uint32_t value) {
         if (Check(offset, 4)) StoreBigEndian32(data_ + offset, value);
     }
-    bool ok() const { return ok_; }
+    bool Ok() const { return ok_; }
 
 private:
     bool Check(size_t offset, size_t count) {

@@ -6,6 +6,9 @@
 #include "codeclib/platform.h"
 #include "common/unique_handle.h"
 #include "platform/win32_text.h"
+
+using namespace rmvb;
+
 static_assert(sizeof(SRWLOCK) == sizeof(platform::LockWord), "a lock word holds an SRWLOCK");
 
 namespace platform {

@@ -4,6 +4,8 @@
 #include "plugin/entry_points.h"
 #include "common/fourcc.h"
 
+namespace rmvb {
+
 namespace {
 
 #define RM_ROW(text, code, kindValue)                                                            \
@@ -42,3 +44,5 @@ const DecoderInfo* FindCatalogueRow(uint32_t code) {
     }
     return nullptr;
 }
+
+}  // namespace rmvb

@@ -6,6 +6,8 @@
 
 #include "plugin/decoder_info.h"
 
+namespace rmvb {
+
 const DecoderInfo* DecoderCatalogue();
 
 // The first row that carries this fourcc, or null; the search stops at the first zero fourcc.
@@ -13,3 +15,5 @@ const DecoderInfo* FindCatalogueRow(uint32_t fourcc);
 
 // True when a catalogue row carries this fourcc.
 inline bool IsCataloguedFourcc(uint32_t fourcc) { return FindCatalogueRow(fourcc) != nullptr; }
+
+}  // namespace rmvb

@@ -8,14 +8,18 @@
 #include "common/callconv.h"
 #include "common/host_records.h"
 
+// The host holds a handle as an opaque pointer; the catalogue row and its entry points are the
+// host's contract and stay outside the plug-in's namespace, like the host records.
+namespace rmvb {
 class RMVBDecoder;
+}  // namespace rmvb
 
 using ReservedEntryFn = void(RM_STDCALL*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
-using CreateDecoderFn = RMVBDecoder*(RM_STDCALL*)(const StreamFormat*, const CodecConfig*);
-using DecodeSampleFn = int32_t(RM_STDCALL*)(RMVBDecoder*, const InputSample*);
-using GetDecodedOutputFn = void*(RM_STDCALL*)(RMVBDecoder*);
-using FlushDecoderFn = void(RM_STDCALL*)(RMVBDecoder*);
-using ReleaseDecoderFn = void(RM_STDCALL*)(RMVBDecoder*);
+using CreateDecoderFn = rmvb::RMVBDecoder*(RM_STDCALL*)(const StreamFormat*, const CodecConfig*);
+using DecodeSampleFn = int32_t(RM_STDCALL*)(rmvb::RMVBDecoder*, const InputSample*);
+using GetDecodedOutputFn = void*(RM_STDCALL*)(rmvb::RMVBDecoder*);
+using FlushDecoderFn = void(RM_STDCALL*)(rmvb::RMVBDecoder*);
+using ReleaseDecoderFn = void(RM_STDCALL*)(rmvb::RMVBDecoder*);
 
 constexpr size_t kDecoderNameUnits = 128;
 

@@ -5,6 +5,8 @@
 
 #include "plugin/stream_handle.h"
 
+namespace rmvb {
+
 void RM_STDCALL ReservedEntry1(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void RM_STDCALL ReservedEntry2(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 
@@ -13,24 +15,24 @@ RMVBDecoder* RM_STDCALL CreateDecoder(const StreamFormat* format, const CodecCon
 }
 
 int32_t RM_STDCALL DecodeSample(RMVBDecoder* handle, const InputSample* sample) {
-    if (handle == nullptr || sample == nullptr || !handle->inner) return 0;
+    if (handle == nullptr || sample == nullptr || handle->Inner() == nullptr) return 0;
     // A packet that ends before it starts has no length a decoder could take.
     if (sample->dataEnd < sample->dataStart) return 0;
     const int32_t size = int32_t(uint32_t(sample->dataEnd) - uint32_t(sample->dataStart));
     const auto* data = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(sample->buffer) +
                                                         uintptr_t(int32_t(sample->dataStart)));
     const int32_t syncFlag = (sample->flags & kSampleSyncFlag) ? 1 : 0;
-    return handle->inner->Decode(data, size, sample->timestamp, syncFlag);
+    return handle->Inner()->Decode(data, size, sample->timestamp, syncFlag);
 }
 
 void* RM_STDCALL GetDecodedOutput(RMVBDecoder* handle) {
-    if (handle == nullptr || !handle->inner) return nullptr;
-    return handle->inner->GetOutput();
+    if (handle == nullptr || handle->Inner() == nullptr) return nullptr;
+    return handle->Inner()->GetOutput();
 }
 
 void RM_STDCALL FlushDecoder(RMVBDecoder* handle) {
-    if (handle == nullptr || !handle->inner) return;
-    handle->inner->Flush();
+    if (handle == nullptr || handle->Inner() == nullptr) return;
+    handle->Inner()->Flush();
 }
 
 void RM_STDCALL ReleaseDecoder(RMVBDecoder* handle) {
@@ -38,3 +40,5 @@ void RM_STDCALL ReleaseDecoder(RMVBDecoder* handle) {
     // decoder and gives back its codec library use.
     delete handle;
 }
+
+}  // namespace rmvb

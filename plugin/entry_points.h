@@ -8,6 +8,8 @@
 #include "common/callconv.h"
 #include "common/host_records.h"
 
+namespace rmvb {
+
 class RMVBDecoder;
 
 void RM_STDCALL ReservedEntry1(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
@@ -17,3 +19,5 @@ int32_t RM_STDCALL DecodeSample(RMVBDecoder* handle, const InputSample* sample);
 void* RM_STDCALL GetDecodedOutput(RMVBDecoder* handle);
 void RM_STDCALL FlushDecoder(RMVBDecoder* handle);
 void RM_STDCALL ReleaseDecoder(RMVBDecoder* handle);
+
+}  // namespace rmvb

@@ -3,4 +3,6 @@
 #include "common/callconv.h"
 #include "plugin/catalogue.h"
 
-extern "C" const DecoderInfo* RM_STDCALL GetDecoderInfoArray(void) { return DecoderCatalogue(); }
+using namespace rmvb;
+
+extern "C" const DecoderInfo* RM_STDCALL GetDecoderInfoArray(void) { return rmvb::DecoderCatalogue(); }

@@ -4,7 +4,11 @@
 // the tools write it into their outputs, so both agree.
 #pragma once
 
+namespace rmvb {
+
 inline double StreamFrameRate(double declared) {
     // Written as "at least" so that a rate that is not a number also gets the default.
     return declared >= 0.01 ? declared : 25.0;
 }
+
+}  // namespace rmvb

@@ -16,6 +16,8 @@
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"
 
+namespace rmvb {
+
 namespace {
 
 constexpr int64_t kUnitsPerMillisecond = 10000;
@@ -52,39 +54,39 @@ bool AnnouncedSizesRescale(int32_t width, int32_t height, const AnnouncedSizes& 
 int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     Close();
     if (format == nullptr) return 0;
-    width = format->width;
-    height = format->height;
-    frameRate = StreamFrameRate(format->frameRate);
-    fourcc = format->fourcc;
+    width_ = format->width;
+    height_ = format->height;
+    frameRate_ = StreamFrameRate(format->frameRate);
+    fourcc_ = format->fourcc;
 
-    announced = config == nullptr ? AnnouncedSizes{} : FindAnnouncedSizes(config->data, config->size);
+    announced_ = config == nullptr ? AnnouncedSizes{} : FindAnnouncedSizes(config->data, config->size);
     uint32_t bytes = 0;
-    if (!PlanPictureBuffers(width, height, announced, bytes)) return 0;
+    if (!PlanPictureBuffers(width_, height_, announced_, bytes)) return 0;
     // A size the rescaler cannot take to the declared one refuses the stream here, as it did when
     // the buffers were made at once; only memory is left to fail at the first packet.
-    if (!AnnouncedSizesRescale(width, height, announced)) return 0;
+    if (!AnnouncedSizesRescale(width_, height_, announced_)) return 0;
 
-    const VideoLibraryNames names = VideoLibraryNamesFor(fourcc);
-    codecModule = CodecLibraryUse(LoadCodecLibrary(names.preferred, names.legacy));
-    if (!codecModule) return 0;
+    const VideoLibraryNames names = VideoLibraryNamesFor(fourcc_);
+    codecModule_ = CodecLibraryUse(LoadCodecLibrary(names.preferred, names.legacy));
+    if (!codecModule_) return 0;
     if (!ResolveEntryPoints()) return 0;
     if (InitVideoCodec(config) < 0) return 0;
     // The picture storage waits for the first packet: a stream costs its buffers only once a
     // picture can come.
-    plannedBytes = bytes;
+    plannedBytes_ = bytes;
     return 1;
 }
 
 bool RVDecoder::EnsurePictureStorage() {
-    if (bufferBytes != 0) return true;
-    if (plannedBytes == 0 || !AllocatePictureBuffers(plannedBytes)) return false;
+    if (bufferBytes_ != 0) return true;
+    if (plannedBytes_ == 0 || !AllocatePictureBuffers(plannedBytes_)) return false;
     // Room for resampling each announced size to the declared one, so later packets allocate
     // nothing for them; a stream that announces only its declared size needs none.
-    for (uint32_t pair = 0; pair < announced.pairCount; ++pair) {
-        const uint32_t w = announced.sizes[2 * pair];
-        const uint32_t h = announced.sizes[2 * pair + 1];
-        if (w == 0 || h == 0 || (w == uint32_t(width) && h == uint32_t(height))) continue;
-        if (!rescaler.Reserve(w, h, uint32_t(width), uint32_t(height))) {
+    for (uint32_t pair = 0; pair < announced_.pairCount; ++pair) {
+        const uint32_t w = announced_.sizes[2 * pair];
+        const uint32_t h = announced_.sizes[2 * pair + 1];
+        if (w == 0 || h == 0 || (w == uint32_t(width_) && h == uint32_t(height_))) continue;
+        if (!rescaler_.Reserve(w, h, uint32_t(width_), uint32_t(height_))) {
             ReleasePictureStorage();
             return false;
         }
@@ -94,28 +96,28 @@ bool RVDecoder::EnsurePictureStorage() {
 }
 
 void RVDecoder::ReleasePictureStorage() {
-    frameBuffer.Release();
-    scratchBuffer.Release();
-    bufferBytes = 0;
-    rescaler = PictureRescaler();
+    frameBuffer_.Release();
+    scratchBuffer_.Release();
+    bufferBytes_ = 0;
+    rescaler_ = PictureRescaler();
 }
 
 bool RVDecoder::ResolveEntryPoints() {
     VideoEntryPoints& entries = *this;
-    return ResolveCodecEntryPoints(codecModule.get(), kVideoCodecExports, kVideoEntryPoints, entries);
+    return ResolveCodecEntryPoints(codecModule_.get(), kVideoCodecExports, kVideoEntryPoints, entries);
 }
 
 int32_t RVDecoder::InitVideoCodec(const CodecConfig* config) {
-    if (codecInstance != nullptr) {
-        Free(codecInstance);
-        codecInstance = nullptr;
+    if (codecInstance_ != nullptr) {
+        Free(codecInstance_);
+        codecInstance_ = nullptr;
     }
     if (config == nullptr || config->data == nullptr || config->size < kVideoHeaderMinBytes) return kFail;
 
     const VideoHeaderCopy copy = MakeVideoHeaderCopy(config->data, config->size);
     const VideoStreamHeader header = ReadVideoStreamHeader(copy);
     const VideoInitRecord record = BuildVideoInitRecord(header);
-    const int32_t status = Init(&record, &codecInstance);
+    const int32_t status = Init(&record, &codecInstance_);
     if (status < 0 || !NeedsSizeListMessage(header)) return status;
 
     // The list lives for this one call; at most 8 pairs, so it needs no allocation.
@@ -123,20 +125,20 @@ int32_t RVDecoder::InitVideoCodec(const CodecConfig* config) {
     uint32_t sizes[2 * kMaxSizeListPairs];
     FillSizeList(copy, header, pairCount, sizes);
     const SizeListMessage message{kSizeListMessageId, pairCount, sizes};
-    return CustomMessage(&message, codecInstance);
+    return CustomMessage(&message, codecInstance_);
 }
 
 bool RVDecoder::AllocatePictureBuffers(uint32_t bytes) {
-    if (!frameBuffer.Reserve(bytes) || !scratchBuffer.Reserve(bytes)) {
-        frameBuffer.Release();
-        scratchBuffer.Release();
+    if (!frameBuffer_.Reserve(bytes) || !scratchBuffer_.Reserve(bytes)) {
+        frameBuffer_.Release();
+        scratchBuffer_.Release();
         return false;
     }
-    bufferBytes = bytes;
+    bufferBytes_ = bytes;
     // A black 4:2:0 picture at the declared size: luma 0, both chroma planes 128. The rest is
     // written before anything reads it, so it is left as allocated (and never touched).
-    const size_t p = size_t(width) * size_t(height);
-    for (uint8_t* buffer : {frameBuffer.data(), scratchBuffer.data()}) {
+    const size_t p = size_t(width_) * size_t(height_);
+    for (uint8_t* buffer : {frameBuffer_.data(), scratchBuffer_.data()}) {
         std::memset(buffer, 0, p);
         std::memset(buffer + p, 128, p / 2);
     }
@@ -144,31 +146,31 @@ bool RVDecoder::AllocatePictureBuffers(uint32_t bytes) {
 }
 
 void RVDecoder::LayOutPicture() {
-    const int32_t p = width * height;
-    picture.kind = kKindVideo;
-    picture.formatCode = 1;
-    picture.layoutCode = 2;
-    picture.planeY = frameBuffer.data();
-    picture.planeU = frameBuffer.data() + p;
-    picture.planeV = frameBuffer.data() + p + p / 4;
-    picture.planeExtra = nullptr;
-    picture.width = width;
-    picture.height = height;
-    picture.strideY = width;
-    picture.strideU = width / 2;
-    picture.strideV = width / 2;
-    picture.pictureFlag = 0;
+    const int32_t p = width_ * height_;
+    picture_.kind = kKindVideo;
+    picture_.formatCode = 1;
+    picture_.layoutCode = 2;
+    picture_.planeY = frameBuffer_.data();
+    picture_.planeU = frameBuffer_.data() + p;
+    picture_.planeV = frameBuffer_.data() + p + p / 4;
+    picture_.planeExtra = nullptr;
+    picture_.width = width_;
+    picture_.height = height_;
+    picture_.strideY = width_;
+    picture_.strideU = width_ / 2;
+    picture_.strideV = width_ / 2;
+    picture_.pictureFlag = 0;
 }
 
 void RVDecoder::Close() {
-    if (codecInstance != nullptr) {
-        Free(codecInstance);
-        codecInstance = nullptr;
+    if (codecInstance_ != nullptr) {
+        Free(codecInstance_);
+        codecInstance_ = nullptr;
     }
-    pictureReady = false;
+    pictureReady_ = false;
     ReleasePictureStorage();
-    plannedBytes = 0;
-    announced = AnnouncedSizes{};
+    plannedBytes_ = 0;
+    announced_ = AnnouncedSizes{};
 }
 
 int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32_t /*syncFlag*/) {
@@ -187,46 +189,48 @@ int32_t RVDecoder::Decode(const uint8_t* data, int32_t size, int64_t time, int32
     input.segmentTable = data + 1;
     input.timeMs = uint32_t(time / kUnitsPerMillisecond);
     TransformOutput output{};
-    const int32_t status = Transform(data + headerBytes, frameBuffer.data(), &input, &output, codecInstance);
+    const int32_t status = Transform(data + headerBytes, frameBuffer_.data(), &input, &output, codecInstance_);
     if (status < 0 || (output.pictureFlags & kPictureProduced) == 0) return size;
 
     // The codec may have written a picture of any size; one that cannot lie in the buffers is
     // never read. The frame buffer no longer holds a picture still waiting, so none is handed out.
     // Pixels first: 3 x pixels could pass 64 bits, and a larger count never fits anyway.
     const uint64_t decodedPixels = uint64_t(output.decodedWidth) * output.decodedHeight;
-    if (decodedPixels == 0 || decodedPixels > bufferBytes || decodedPixels * 3 / 2 > bufferBytes) {
-        pictureReady = false;
+    if (decodedPixels == 0 || decodedPixels > bufferBytes_ || decodedPixels * 3 / 2 > bufferBytes_) {
+        pictureReady_ = false;
         return size;
     }
     // The picture is resampled to the declared size within the frame buffer where the sizes
     // allow it, else through the scratch buffer and copied back: the same bytes either way.
-    if (output.decodedWidth != uint32_t(width) || output.decodedHeight != uint32_t(height)) {
-        if (!rescaler.RescaleInPlace(frameBuffer.data(), scratchBuffer.data(), bufferBytes, output.decodedWidth,
-                                     output.decodedHeight, uint32_t(width), uint32_t(height))) {
-            pictureReady = false;
+    if (output.decodedWidth != uint32_t(width_) || output.decodedHeight != uint32_t(height_)) {
+        if (!rescaler_.RescaleInPlace(frameBuffer_.data(), scratchBuffer_.data(), bufferBytes_, output.decodedWidth,
+                                     output.decodedHeight, uint32_t(width_), uint32_t(height_))) {
+            pictureReady_ = false;
             return size;
         }
     }
 
-    picture.width = width;
-    picture.height = height;
-    picture.pictureFlag = 1;
-    picture.time = int64_t(uint64_t(output.timeMs) * uint64_t(kUnitsPerMillisecond));
-    picture.time2 = picture.time;
-    picture.duration = int32_t(kUnitsPerSecond / frameRate);
-    pictureReady = true;
+    picture_.width = width_;
+    picture_.height = height_;
+    picture_.pictureFlag = 1;
+    picture_.time = int64_t(uint64_t(output.timeMs) * uint64_t(kUnitsPerMillisecond));
+    picture_.time2 = picture_.time;
+    picture_.duration = int32_t(kUnitsPerSecond / frameRate_);
+    pictureReady_ = true;
     return size;
 }
 
 void* RVDecoder::GetOutput() {
-    if (!pictureReady) return nullptr;
-    pictureReady = false;
-    return &picture;
+    if (!pictureReady_) return nullptr;
+    pictureReady_ = false;
+    return &picture_;
 }
 
 int32_t RVDecoder::Flush() {
     const FlushMessage message{kFlushMessageId, 0};
-    const int32_t status = HiveMessage(&message, codecInstance);
-    pictureReady = false;
+    const int32_t status = HiveMessage(&message, codecInstance_);
+    pictureReady_ = false;
     return status;
 }
+
+}  // namespace rmvb

@@ -14,10 +14,12 @@
 #include "video/video_codec_exports.h"
 #include "video/video_stream_header.h"
 
+namespace rmvb {
+
 class RVDecoder final : public RMVBBaseDecoder, private VideoEntryPoints {
 public:
     RVDecoder() = default;
-    // Frees the codec instance while the library is still loaded; the codecModule member gives
+    // Frees the codec instance while the library is still loaded; the codecModule_ member gives
     // the library use back afterwards (see the member order below).
     ~RVDecoder() override { Close(); }
 
@@ -35,23 +37,25 @@ private:
     // codec; false when memory is short (nothing is then held).
     bool EnsurePictureStorage();
     void ReleasePictureStorage();
-    bool AllocatePictureBuffers(uint32_t bufferBytes);
+    bool AllocatePictureBuffers(uint32_t bytes);
     void LayOutPicture();
 
     // Declared before every member that could hold codec state, so it is destroyed last: the
     // destructor body has freed the codec instance before the last use may unload the library.
-    CodecLibraryUse codecModule;
-    void* codecInstance = nullptr;
-    ByteBuffer frameBuffer;    // the codec writes here; the picture points here
-    ByteBuffer scratchBuffer;  // resampling target where a picture cannot be rescaled in place
-    PictureRescaler rescaler;  // its working storage is reserved with the buffers
-    AnnouncedSizes announced{};  // the sizes the stream header announces, kept from Open
-    uint32_t plannedBytes = 0;   // size of each buffer the stream needs, found by Open
-    uint32_t bufferBytes = 0;    // size of each of the two buffers; 0 until they are made
-    int32_t width = 0;
-    int32_t height = 0;
-    double frameRate = 0.0;
-    uint32_t fourcc = 0;
-    bool pictureReady = false;
-    VideoPicture picture{};
+    CodecLibraryUse codecModule_;
+    void* codecInstance_ = nullptr;
+    ByteBuffer frameBuffer_;    // the codec writes here; the picture points here
+    ByteBuffer scratchBuffer_;  // resampling target where a picture cannot be rescaled in place
+    PictureRescaler rescaler_;  // its working storage is reserved with the buffers
+    AnnouncedSizes announced_{};  // the sizes the stream header announces, kept from Open
+    uint32_t plannedBytes_ = 0;   // size of each buffer the stream needs, found by Open
+    uint32_t bufferBytes_ = 0;    // size of each of the two buffers; 0 until they are made
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    double frameRate_ = 0.0;
+    uint32_t fourcc_ = 0;
+    bool pictureReady_ = false;
+    VideoPicture picture_{};
 };
+
+}  // namespace rmvb

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "video/video_codec_exports.h"
 
+namespace rmvb {
+
 // All five are required: a library without HiveMessage is refused, although only Flush calls it.
 const CodecExport kVideoCodecExports[kVideoExportCount] = {
     {"CustomMessage", "RV20toYUV420CustomMessage", "RV40toYUV420CustomMessage", ExportNeed::Required},
@@ -17,3 +19,5 @@ const EntryPointBinding<VideoEntryPoints> kVideoEntryPoints[kVideoExportCount] =
     BindRow<&VideoEntryPoints::Init>(kVideoInit),
     BindRow<&VideoEntryPoints::Transform>(kVideoTransform),
 };
+
+}  // namespace rmvb

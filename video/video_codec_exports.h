@@ -8,6 +8,8 @@
 #include "codeclib/codec_exports.h"
 #include "codecapi/video_codec_api.h"
 
+namespace rmvb {
+
 enum VideoExport : size_t { kVideoCustomMessage, kVideoFree, kVideoHiveMessage, kVideoInit, kVideoTransform, kVideoExportCount };
 
 extern const CodecExport kVideoCodecExports[kVideoExportCount];
@@ -22,3 +24,5 @@ struct VideoEntryPoints {
 };
 
 extern const EntryPointBinding<VideoEntryPoints> kVideoEntryPoints[kVideoExportCount];
+
+}  // namespace rmvb

@@ -3,6 +3,8 @@
 
 #include "common/fourcc.h"
 
+namespace rmvb {
+
 VideoLibraryNames VideoLibraryNamesFor(uint32_t streamFourcc) {
     VideoLibraryNames names{};
     if (streamFourcc == fourcc::RV41) {
@@ -17,3 +19,5 @@ VideoLibraryNames VideoLibraryNamesFor(uint32_t streamFourcc) {
     names.legacy[3] = char16_t((streamFourcc >> 16) & 0xFF);
     return names;
 }
+
+}  // namespace rmvb

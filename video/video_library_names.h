@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 struct VideoLibraryNames {
     const char16_t* preferred;  // "drvi.dll" for RV41, "drv2.dll" for RV20, else "drvc.dll"
     char16_t legacy[16];        // "drv?3260.dll" with the fourcc's third character
 };
 
 VideoLibraryNames VideoLibraryNamesFor(uint32_t fourcc);
+
+}  // namespace rmvb

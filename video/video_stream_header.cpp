@@ -8,6 +8,8 @@
 #include "common/big_endian.h"
 #include "common/fourcc.h"
 
+namespace rmvb {
+
 void ConvertVideoHeader(uint8_t* copy) {
     for (int offset : {0, 18, 22, 26, 30}) ReverseField(copy + offset, 4);
     for (int offset : {12, 14, 16}) ReverseField(copy + offset, 2);
@@ -63,3 +65,5 @@ AnnouncedSizes FindAnnouncedSizes(const uint8_t* data, int32_t size) {
     FillSizeList(copy, header, announced.pairCount, announced.sizes);
     return announced;
 }
+
+}  // namespace rmvb

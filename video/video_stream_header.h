@@ -7,6 +7,8 @@
 
 #include "codecapi/video_codec_api.h"
 
+namespace rmvb {
+
 constexpr int32_t kVideoHeaderMinBytes = 34;   // shorter headers cannot open a stream
 constexpr int32_t kVideoHeaderCopyBytes = 48;  // nothing beyond this is used
 constexpr uint32_t kSizeListMinVersion = 0x20200002;
@@ -54,3 +56,5 @@ struct AnnouncedSizes {
 
 // A header shorter than kVideoHeaderMinBytes (or none) announces nothing: it cannot open a stream.
 AnnouncedSizes FindAnnouncedSizes(const uint8_t* data, int32_t size);
+
+}  // namespace rmvb

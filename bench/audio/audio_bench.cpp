@@ -22,6 +22,8 @@
 #include "audio/sipr_reference.h"
 #include "audio/subpacket_deinterleave.h"
 
+using namespace rmvb;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

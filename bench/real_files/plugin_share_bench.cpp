@@ -29,6 +29,8 @@
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"
 
+using namespace rmvb;
+
 namespace {
 
 namespace fs = std::filesystem;

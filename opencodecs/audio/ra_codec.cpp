@@ -88,8 +88,8 @@ int32_t RaCodec::Decode(const uint8_t* frame, int32_t length, uint8_t* pcm, int3
 bool RaCodec::DecodePacket(const uint8_t* bytes, size_t size, uint8_t* pcm, size_t capacity, size_t& written) {
     if (!bytes_.Start(size)) return false;
     bytes_.Write(0, bytes, size);
-    if (setup_.swapWords) SwapWordBytes(bytes_.Data(), size);
-    packet_->data = bytes_.Data();
+    if (setup_.swapWords) SwapWordBytes(bytes_.data(), size);
+    packet_->data = bytes_.data();
     packet_->size = int(size);
     const int sent = avcodec_send_packet(context_.get(), packet_.get());
     packet_->data = nullptr;

@@ -19,8 +19,8 @@ public:
     // Copies `size` bytes to offset `at`; the caller keeps within the size given to Start.
     void Write(size_t at, const uint8_t* bytes, size_t size);
 
-    uint8_t* Data() { return bytes_.data(); }
-    size_t Size() const { return size_; }
+    uint8_t* data() { return bytes_.data(); }
+    size_t size() const { return size_; }
 
 private:
     PodBuffer<uint8_t> bytes_;

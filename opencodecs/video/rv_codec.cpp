@@ -88,8 +88,8 @@ int32_t RvCodec::Transform(const uint8_t* payload, uint8_t* picture, const Trans
     bytes_.Write(0, &count, 1);
     bytes_.Write(1, input.segmentTable, table);
     bytes_.Write(1 + table, payload, input.payloadLength);
-    packet_->data = bytes_.Data();
-    packet_->size = int(bytes_.Size());
+    packet_->data = bytes_.data();
+    packet_->size = int(bytes_.size());
     packet_->pts = input.timeMs;
     const int sent = avcodec_send_packet(context_.get(), packet_.get());
     packet_->data = nullptr;

@@ -17,6 +17,8 @@
 #include "tests/alloc/alloc_sweep.h"
 #include "tests/support/allocation_hook.h"
 
+using namespace rmvb;
+
 namespace {
 
 using allocsweep::CreateCase;

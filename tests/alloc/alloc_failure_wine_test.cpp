@@ -17,6 +17,8 @@
 #include "tests/support/codec_test_env.h"
 #include "tests/support/standin_host.h"
 
+using namespace rmvb;
+
 namespace {
 
 using allocsweep::CreateCase;

@@ -10,6 +10,8 @@
 #include "common/fourcc.h"
 #include "tests/support/allocation_hook.h"
 
+using namespace rmvb;
+
 namespace allocsweep {
 namespace {
 

@@ -44,7 +44,7 @@ StreamFormat FormatOf(const CreateCase& c);
 // A packet of this length: one video segment, or audio rows.
 std::vector<uint8_t> Packet(size_t bytes);
 // Feeds one packet and takes the output as the host does; true when something came out.
-bool DecodesSomething(RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time);
+bool DecodesSomething(rmvb::RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time);
 
 // Runs the sweep for one case; after every CreateDecoder (refused, or opened and released)
 // expectNothingHeld(when, n) checks that nothing of it is left.

@@ -11,6 +11,8 @@
 #include "audio/audio_library_names.h"
 #include "common/fourcc.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct NameCase {

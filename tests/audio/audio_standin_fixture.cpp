@@ -6,6 +6,8 @@
 #include "codeclib/codec_library_search.h"
 #include "common/callconv.h"
 
+using namespace rmvb;
+
 std::vector<uint8_t> GeometryHeader(uint16_t subPacketCount, int32_t codedFrameSize, uint16_t subPacketSize,
                                     uint16_t flavor) {
     AudioHeaderFields fields;
@@ -38,16 +40,16 @@ std::string NarrowOf(const std::u16string& text) {
     return narrow;
 }
 
-AudioStandinTest::AudioStandinTest() { settings.log = &log; }
+AudioStandinTest::AudioStandinTest() { settings_.log = &log_; }
 
 void AudioStandinTest::UseStandin(const char16_t* builtName, const char16_t* fileName) {
-    ASSERT_TRUE(standin_.Place(root, folder, builtName, fileName));
-    standinPath = standin_.Path();
+    ASSERT_TRUE(standin_.Place(root_, folder_, builtName, fileName));
+    standinPath_ = standin_.Path();
     Configure();
 }
 
 void AudioStandinTest::Configure() {
-    ASSERT_TRUE(standin_.Configure(settings)) << "the stand-in is configured through the test's own load";
+    ASSERT_TRUE(standin_.Configure(settings_)) << "the stand-in is configured through the test's own load";
 }
 
 void AudioStandinTest::DropOwnLoad() { standin_.DropOwnLoad(); }
@@ -84,18 +86,18 @@ std::vector<AudioBlock> AudioStandinTest::Drain(RMVBDecoder* handle, std::vector
 
 std::vector<audiostandin::Call> AudioStandinTest::Calls(audiostandin::Operation operation) const {
     std::vector<audiostandin::Call> found;
-    for (uint32_t i = 0; i < log.count; ++i)
-        if (log.calls[i].operation == operation) found.push_back(log.calls[i]);
+    for (uint32_t i = 0; i < log_.count; ++i)
+        if (log_.calls[i].operation == operation) found.push_back(log_.calls[i]);
     return found;
 }
 
 std::vector<uint32_t> AudioStandinTest::Operations() const {
     std::vector<uint32_t> operations;
-    for (uint32_t i = 0; i < log.count; ++i) operations.push_back(log.calls[i].operation);
+    for (uint32_t i = 0; i < log_.count; ++i) operations.push_back(log_.calls[i].operation);
     return operations;
 }
 
 void AudioStandinTest::ClearLog() {
-    log.count = 0;
-    log.dropped = 0;
+    log_.count = 0;
+    log_.dropped = 0;
 }

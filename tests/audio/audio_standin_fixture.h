@@ -46,20 +46,20 @@ protected:
     Handle Create(const StreamFormat& format, const CodecConfig* config);
     Handle Create(const StreamFormat& format, const std::vector<uint8_t>& config);
 
-    int32_t Feed(RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time = 0, uint32_t flags = 0);
-    const AudioBlock* Output(RMVBDecoder* handle);
+    int32_t Feed(rmvb::RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time = 0, uint32_t flags = 0);
+    const AudioBlock* Output(rmvb::RMVBDecoder* handle);
     // Collects blocks until GetDecodedOutput gives null; each entry is the block's fields then.
-    std::vector<AudioBlock> Drain(RMVBDecoder* handle, std::vector<std::vector<uint8_t>>* pcm = nullptr);
+    std::vector<AudioBlock> Drain(rmvb::RMVBDecoder* handle, std::vector<std::vector<uint8_t>>* pcm = nullptr);
 
     std::vector<audiostandin::Call> Calls(audiostandin::Operation operation) const;
     std::vector<uint32_t> Operations() const;
     void ClearLog();
 
-    testenv::PrivateClassesRoot root;
-    testenv::TempFolder folder;
-    audiostandin::Log log{};
-    audiostandin::Settings settings = audiostandin::DefaultSettings();
-    std::u16string standinPath;
+    testenv::PrivateClassesRoot root_;
+    testenv::TempFolder folder_;
+    audiostandin::Log log_{};
+    audiostandin::Settings settings_ = audiostandin::DefaultSettings();
+    std::u16string standinPath_;
 
 private:
     PlacedStandin standin_;

@@ -6,6 +6,8 @@
 
 #include "audio/block_timing.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct DurationCase {

@@ -23,6 +23,8 @@
 #include "tests/support/codec_test_env.h"
 #include "tests/support/standin_host.h"
 
+using namespace rmvb;
+
 namespace {
 
 constexpr char kFileInFolder[] = "codec-tables.bin";

@@ -12,6 +12,8 @@
 #include "tests/audio/audio_standin_fixture.h"
 #include "tests/support/allocation_hook.h"
 
+using namespace rmvb;
+
 using audiostandin::Call;
 namespace op = audiostandin;
 
@@ -504,7 +506,7 @@ TEST_F(AudioAacTest, TheBufferGrowsOnlyForALargerPacketToTwiceItOr10240) {
 }
 
 TEST_F(AudioAacTest, ARejectedPacketGivesNull) {
-    settings.rejectCalls = 1;
+    settings_.rejectCalls = 1;
     Handle handle = OpenAac();
     ASSERT_TRUE(handle);
     Configure();
@@ -555,9 +557,9 @@ TEST_F(AudioAacTest, APacketNoBufferCanHoldLeavesNothingAndTheNextTriesAgain) {
 // ---- Skipped frames and block fields ----
 
 TEST_F(AudioDecodeTest, RejectedAndEmptyFramesAreSkipped) {
-    settings.pcmBytes = 4096;
-    settings.rejectCalls = 1u << 1;
-    settings.emptyCalls = 1u << 3;
+    settings_.pcmBytes = 4096;
+    settings_.rejectCalls = 1u << 1;
+    settings_.emptyCalls = 1u << 3;
     Handle handle = Open(fourcc::A14_4, 5, 20, 0, u"14_4.dll");
     ASSERT_TRUE(handle);
     Configure();
@@ -582,7 +584,7 @@ TEST_F(AudioDecodeTest, RejectedAndEmptyFramesAreSkipped) {
 }
 
 TEST_F(AudioDecodeTest, DurationFollowsTheCapacity) {
-    settings.pcmBytes = 4096;
+    settings_.pcmBytes = 4096;
     Handle handle = Open(fourcc::A14_4, 1, 20, 0, u"14_4.dll");
     ASSERT_TRUE(handle);
     Configure();
@@ -596,7 +598,7 @@ TEST_F(AudioDecodeTest, DurationFollowsTheCapacity) {
 }
 
 TEST_F(AudioDecodeTest, ALengthAboveTheCapacityIsCutToIt) {
-    settings.reportedBytes = 176400 + 1000;
+    settings_.reportedBytes = 176400 + 1000;
     Handle handle = Open(fourcc::A14_4, 1, 20, 0, u"14_4.dll");
     ASSERT_TRUE(handle);
     Configure();
@@ -621,7 +623,7 @@ class AudioSnapTest : public AudioDecodeTest, public ::testing::WithParamInterfa
 
 TEST_P(AudioSnapTest, BlockTimesSnapToTheExpectedTime) {
     const SnapCase& c = GetParam();
-    settings.pcmBytes = 4096;
+    settings_.pcmBytes = 4096;
     Handle handle = Open(fourcc::A14_4, 2, 20, 0, u"14_4.dll");
     ASSERT_TRUE(handle);
     Configure();
@@ -656,7 +658,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SnapCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(AudioDecodeTest, FlushForgetsPendingFramesAndTheTimeBase) {
-    settings.pcmBytes = 4096;
+    settings_.pcmBytes = 4096;
     Handle handle = Open(fourcc::A14_4, 2, 20, 0, u"14_4.dll");
     ASSERT_TRUE(handle);
     Configure();
@@ -678,7 +680,7 @@ TEST_F(AudioDecodeTest, FlushForgetsPendingFramesAndTheTimeBase) {
     // Flush calls nothing in the codec.
     ClearLog();
     FlushDecoder(handle.get());
-    EXPECT_EQ(log.count, 0u);
+    EXPECT_EQ(log_.count, 0u);
 }
 
 TEST_F(AudioAacTest, FlushThenThePacketsOwnTime) {

@@ -12,6 +12,8 @@
 #include "tests/audio/audio_standin_fixture.h"
 #include "tests/support/allocation_hook.h"
 
+using namespace rmvb;
+
 namespace op = audiostandin;
 
 namespace {

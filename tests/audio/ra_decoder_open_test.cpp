@@ -14,6 +14,8 @@
 #include "tests/audio/audio_standin_fixture.h"
 #include "tests/support/guarded_bytes.h"
 
+using namespace rmvb;
+
 using audiostandin::Call;
 namespace op = audiostandin;
 
@@ -46,7 +48,7 @@ TEST_P(AudioLibraryFileTest, OpensFromTheLegacyNameAlone) {
 TEST_P(AudioLibraryFileTest, PrefersThePreferredName) {
     // The legacy copy lacks an open operation: opening succeeds only from the preferred file.
     UseStandin(u"audio_standin_full.dll", GetParam().preferred);
-    folder.Place(GetParam().legacy, u"audio_standin_noopen.dll");
+    folder_.Place(GetParam().legacy, u"audio_standin_noopen.dll");
     EXPECT_TRUE(Create(AudioFormat(GetParam().fourcc), kCookHeader));
 }
 
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(PerFourcc, AudioLibraryFileTest,
 using AudioOpenTest = AudioStandinTest;
 
 TEST_F(AudioOpenTest, NoLibraryNoStream) {
-    root.SetFolder(kRealNetworksCodecsKey, folder.Path());
+    root_.SetFolder(kRealNetworksCodecsKey, folder_.Path());
     EXPECT_FALSE(Create(AudioFormat(fourcc::COOK), kCookHeader));
 }
 
@@ -87,7 +89,7 @@ TEST_F(AudioOpenTest, BothOpenOperationsInOrderThenInitAndFlavor) {
 TEST_F(AudioOpenTest, TheFolderTextAndAccessPathEndInABackslash) {
     UseStandin();
     ASSERT_TRUE(Create(AudioFormat(fourcc::COOK), kCookHeader));
-    const std::string folderText = NarrowOf(folder.Path());
+    const std::string folderText = NarrowOf(folder_.Path());
     ASSERT_EQ(folderText.back(), '\\');
     const std::vector<uint8_t> access = RecordOf(Calls(op::kSetDLLAccessPath).at(0));
     EXPECT_EQ(std::string(access.begin(), access.end()), "DT_Codecs=" + folderText + std::string(1, '\0'));
@@ -98,18 +100,18 @@ TEST_F(AudioOpenTest, TheFolderTextAndAccessPathEndInABackslash) {
 TEST_F(AudioOpenTest, ALibraryNameLongerThanItsBufferGivesNoFolder) {
     // Two nested folders take the library's full name past the 260 characters it is read into;
     // the name cut there would give the folder of some other path.
-    const testenv::ScopedFolder outer(folder.Path() + std::u16string(150, u'a') + u"\\");
+    const testenv::ScopedFolder outer(folder_.Path() + std::u16string(150, u'a') + u"\\");
     const testenv::ScopedFolder inner(outer.Path() + std::u16string(150, u'b') + u"\\");
     const std::u16string path = inner.Place(u"COOK.dll", u"audio_standin_full.dll");
     ASSERT_GT(path.size(), 260u);
-    root.SetFolder(kRealNetworksCodecsKey, inner.Path());
+    root_.SetFolder(kRealNetworksCodecsKey, inner.Path());
     // The test's own load configures the stand-in, as UseStandin does for a short path.
     const platform::UniqueModule own(platform::LoadLibraryFullPath(path.c_str()));
     ASSERT_TRUE(own) << "the loader refused the long path";
     using ConfigureFn = void(RM_STDCALL*)(const audiostandin::Settings*);
     const auto configure = reinterpret_cast<ConfigureFn>(platform::FindExport(own.get(), "StandinConfigure"));
     ASSERT_NE(configure, nullptr);
-    configure(&settings);
+    configure(&settings_);
 
     EXPECT_TRUE(Create(AudioFormat(fourcc::COOK), kCookHeader));
     const std::vector<uint8_t> access = RecordOf(Calls(op::kSetDLLAccessPath).at(0));
@@ -326,8 +328,8 @@ class AudioOpenFailureTest : public AudioStandinTest, public ::testing::WithPara
 
 TEST_P(AudioOpenFailureTest, FailsWithoutReadingPastTheConfigAndGivesEverythingBack) {
     const FailureCase& c = GetParam();
-    settings = c.settings;
-    settings.log = &log;
+    settings_ = c.settings;
+    settings_.log = &log_;
     UseStandin();
     {
         // The configuration lies flush against an inaccessible page.

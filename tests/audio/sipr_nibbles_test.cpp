@@ -10,6 +10,8 @@
 #include "audio/sipr_reference.h"
 #include "tests/audio/audio_orders.h"
 
+using namespace rmvb;
+
 namespace {
 
 std::vector<uint8_t> Counting(size_t count, uint8_t seed = 0) {

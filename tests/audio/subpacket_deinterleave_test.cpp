@@ -8,6 +8,8 @@
 #include "audio/subpacket_deinterleave.h"
 #include "tests/audio/audio_orders.h"
 
+using namespace rmvb;
+
 namespace {
 
 constexpr uint8_t kUnwritten = 0xEE;

@@ -158,14 +158,14 @@ TEST(BigEndianReaderTest, AReadOutsideFailsAndStaysFailed) {
     BigEndianReader reader(bytes, sizeof(bytes));
     EXPECT_EQ(reader.U32(1), 0x3456789Au);
     EXPECT_EQ(reader.U16(0), 0x1234u);
-    EXPECT_TRUE(reader.ok());
+    EXPECT_TRUE(reader.Ok());
     EXPECT_EQ(reader.U32(2), 0u);
-    EXPECT_FALSE(reader.ok());
+    EXPECT_FALSE(reader.Ok());
     EXPECT_EQ(reader.U8(0), 0u);
-    EXPECT_FALSE(reader.ok());
+    EXPECT_FALSE(reader.Ok());
     BigEndianReader huge(bytes, sizeof(bytes));
     EXPECT_EQ(huge.U8(std::numeric_limits<size_t>::max()), 0u);
-    EXPECT_FALSE(huge.ok());
+    EXPECT_FALSE(huge.Ok());
 }
 
 struct GeometryCase {

@@ -11,8 +11,11 @@
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
 #include "tests/support/allocation_hook.h"
+#include "tests/support/codec_cache_access.h"
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
+
+using namespace rmvb;
 
 namespace {
 
@@ -44,9 +47,9 @@ TEST(EntryAllocation, StoredLoadIsKept) {
     platform::LockWord lock{};
     EXPECT_EQ(KeepLoadedLibrary(cache, lock, CodecPath(path), module, u"fresh.dll", u"none.dll"), module);
     ASSERT_EQ(cache.Entries().size(), 1u);
-    EXPECT_EQ(Text(cache.Entries().front().path), path);
-    EXPECT_EQ(cache.Entries().front().refCount, 1);
-    cache.Release(module);
+    EXPECT_EQ(Text(testenv::FirstEntry(cache.Entries()).path), path);
+    EXPECT_EQ(testenv::FirstEntry(cache.Entries()).refCount, 1);
+    testenv::ReleaseFrom(cache, module);
     EXPECT_FALSE(testenv::IsLoaded(path));
 }
 
@@ -132,7 +135,7 @@ TEST(EntryAllocation, BlocksAreReusedAndGivenBackWithTheLastEntry) {
     EXPECT_FALSE(refusedAdded);
     expected.assign(texts.begin(), texts.begin() + kPerBlock);
     EXPECT_EQ(listed(cache), expected);
-    EXPECT_EQ(cache.Entries().back().module, moduleOf(kPerBlock - 1));
+    EXPECT_EQ(testenv::LastEntry(cache.Entries()).module, moduleOf(kPerBlock - 1));
     ASSERT_TRUE(cache.Add(paths[kPerBlock], moduleOf(kPerBlock)));
     EXPECT_EQ(cache.Entries().size(), kPerBlock + 1u);
     cache.Clear();

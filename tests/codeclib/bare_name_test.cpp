@@ -8,8 +8,11 @@
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
+#include "tests/support/codec_cache_access.h"
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
+
+using namespace rmvb;
 
 namespace {
 
@@ -47,7 +50,7 @@ TEST_F(BareName, ProgramFolderIsSearched) {
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(testenv::ModulePath(module), copy.Path());
     ASSERT_EQ(TheCodecLibraryCache().Entries().size(), 1u);
-    EXPECT_EQ(Text(TheCodecLibraryCache().Entries().front().path), legacy_);
+    EXPECT_EQ(Text(testenv::FirstEntry(TheCodecLibraryCache().Entries()).path), legacy_);
     ReleaseCodecLibrary(module);
     EXPECT_FALSE(testenv::IsLoaded(copy.Path()));
 }

@@ -16,8 +16,11 @@
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
 #include "tests/standins/generic/standin_id.h"
+#include "tests/support/codec_cache_access.h"
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
+
+using namespace rmvb;
 
 namespace {
 
@@ -237,7 +240,7 @@ TEST_P(CandidateOrder, ListAndLoads) {
         // The entry holds the candidate text exactly as the search made it.
         const auto& entries = TheCodecLibraryCache().Entries();
         ASSERT_EQ(entries.size(), 1u);
-        const std::u16string path = Text(entries.front().path);
+        const std::u16string path = Text(testenv::FirstEntry(entries).path);
         if (copy.where == kExe) {
             EXPECT_EQ(path, FileName(copy.name));
         } else {

@@ -12,8 +12,11 @@
 #include "codeclib/codec_library.h"
 #include "codeclib/codec_library_cache.h"
 #include "codeclib/codec_library_search.h"
+#include "tests/support/codec_cache_access.h"
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
+
+using namespace rmvb;
 
 namespace {
 
@@ -50,12 +53,12 @@ TEST_F(CodecCache, BareNameLoadsShareOneEntry) {
     platform::Module second = Load();
     EXPECT_EQ(second, first);
     ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Text(Entries().front().path), preferred_);
-    EXPECT_EQ(Entries().front().refCount, 2);
+    EXPECT_EQ(Text(testenv::FirstEntry(Entries()).path), preferred_);
+    EXPECT_EQ(testenv::FirstEntry(Entries()).refCount, 2);
 
     ReleaseCodecLibrary(first);
     EXPECT_TRUE(testenv::IsLoaded(preferred_)) << "unloaded before its last user";
-    EXPECT_EQ(Entries().front().refCount, 1);
+    EXPECT_EQ(testenv::FirstEntry(Entries()).refCount, 1);
     ReleaseCodecLibrary(second);
     EXPECT_FALSE(testenv::IsLoaded(preferred_));
     EXPECT_TRUE(Entries().empty());
@@ -64,7 +67,7 @@ TEST_F(CodecCache, BareNameLoadsShareOneEntry) {
     platform::Module again = Load();
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Entries().front().refCount, 1);
+    EXPECT_EQ(testenv::FirstEntry(Entries()).refCount, 1);
     ReleaseCodecLibrary(again);
     EXPECT_FALSE(testenv::IsLoaded(preferred_));
 }
@@ -98,7 +101,7 @@ TEST_F(CodecCache, BareEntryAnswersWhateverTheRegistryNamesLater) {
     EXPECT_EQ(Load(), bare);
     EXPECT_FALSE(testenv::IsLoaded(folderPreferred_));
     ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Entries().front().refCount, 2);
+    EXPECT_EQ(testenv::FirstEntry(Entries()).refCount, 2);
     ReleaseCodecLibrary(bare);
     ReleaseCodecLibrary(bare);
     EXPECT_FALSE(testenv::IsLoaded(preferred_));
@@ -110,8 +113,8 @@ TEST_F(CodecCache, BareLegacyEntryIsSharedToo) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Load(), first);
     ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Text(Entries().front().path), legacy_);
-    EXPECT_EQ(Entries().front().refCount, 2);
+    EXPECT_EQ(Text(testenv::FirstEntry(Entries()).path), legacy_);
+    EXPECT_EQ(testenv::FirstEntry(Entries()).refCount, 2);
     ReleaseCodecLibrary(first);
     ReleaseCodecLibrary(first);
     EXPECT_FALSE(testenv::IsLoaded(legacy_));
@@ -127,8 +130,8 @@ TEST_F(CodecCache, LookupIsCaseSensitive) {
     platform::Module second = LoadCodecLibrary(lower.c_str(), legacy_.c_str());
     EXPECT_EQ(second, first) << "one file on a case-blind file system";
     ASSERT_EQ(Entries().size(), 2u) << "a name in other case is no hit";
-    EXPECT_EQ(Text(Entries().front().path), name);
-    EXPECT_EQ(Text(Entries().back().path), lower);
+    EXPECT_EQ(Text(testenv::FirstEntry(Entries()).path), name);
+    EXPECT_EQ(Text(testenv::LastEntry(Entries()).path), lower);
     ReleaseCodecLibrary(first);
     EXPECT_TRUE(testenv::IsLoaded(name));
     ReleaseCodecLibrary(second);
@@ -147,7 +150,7 @@ TEST_F(CodecCache, ReleasingWhatNoEntryHoldsDoesNothing) {
     ReleaseCodecLibrary(unrelated);
     EXPECT_TRUE(testenv::IsLoaded(other)) << "FreeLibrary was called for a module no entry holds";
     ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Entries().front().refCount, 1);
+    EXPECT_EQ(testenv::FirstEntry(Entries()).refCount, 1);
 
     platform::UnloadModule(unrelated);
     ReleaseCodecLibrary(held);
@@ -163,7 +166,7 @@ TEST_F(CodecCache, ClearingFreesNoLibrary) {
     ASSERT_NE(bareLoad, nullptr);
     ASSERT_EQ(Entries().size(), 2u);
 
-    ClearCodecLibraryCache();
+    testenv::ClearCodecLibraryCache();
     EXPECT_TRUE(Entries().empty());
     EXPECT_TRUE(testenv::IsLoaded(folderPreferred_));
     EXPECT_TRUE(testenv::IsLoaded(bareName));
@@ -186,7 +189,7 @@ TEST_F(CodecCache, UseGivesItsModuleBackOnce) {
         ASSERT_TRUE(use);
         CodecLibraryUse moved(std::move(use));
         EXPECT_FALSE(use);
-        EXPECT_EQ(Entries().front().refCount, 1);
+        EXPECT_EQ(testenv::FirstEntry(Entries()).refCount, 1);
         CodecLibraryUse none;
     }
     EXPECT_FALSE(testenv::IsLoaded(preferred_));
@@ -224,7 +227,7 @@ TEST_F(CodecCache, ConcurrentLoadsAndReleasesBalance) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
     ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Entries().front().refCount, 1);
+    EXPECT_EQ(testenv::FirstEntry(Entries()).refCount, 1);
     EXPECT_FALSE(testenv::IsLoaded(folderPreferred_));
     ReleaseCodecLibrary(held);
     EXPECT_FALSE(testenv::IsLoaded(sharedName));
@@ -259,10 +262,10 @@ TEST_F(CacheRecords, FirstEntryEqualToEitherNameAnswers) {
     ASSERT_TRUE(cache.Add(CodecPath(u"preferred.dll"), b_));
     // The oldest entry equal to either name wins, even when a later one has the preferred name.
     EXPECT_EQ(cache.Find(u"preferred.dll", u"legacy.dll"), a_);
-    EXPECT_EQ(cache.Entries().front().refCount, 2);
-    EXPECT_EQ(cache.Entries().back().refCount, 1);
+    EXPECT_EQ(testenv::FirstEntry(cache.Entries()).refCount, 2);
+    EXPECT_EQ(testenv::LastEntry(cache.Entries()).refCount, 1);
     EXPECT_EQ(cache.Find(u"preferred.dll", u"other.dll"), b_);
-    EXPECT_EQ(cache.Entries().back().refCount, 2);
+    EXPECT_EQ(testenv::LastEntry(cache.Entries()).refCount, 2);
     cache.Clear();
 }
 
@@ -283,11 +286,11 @@ TEST_F(CacheRecords, ReleaseTakesTheFirstEntryOfTheModule) {
     ASSERT_EQ(again, a_);
     ASSERT_TRUE(cache.Add(CodecPath(u"one\\first.dll"), a_));
     ASSERT_TRUE(cache.Add(CodecPath(u"two\\first.dll"), a_));
-    cache.Release(a_);
+    testenv::ReleaseFrom(cache, a_);
     ASSERT_EQ(cache.Entries().size(), 1u);
-    EXPECT_EQ(Text(cache.Entries().front().path), u"two\\first.dll");
+    EXPECT_EQ(Text(testenv::FirstEntry(cache.Entries()).path), u"two\\first.dll");
     EXPECT_TRUE(testenv::IsLoaded(first_));
-    cache.Release(a_);
+    testenv::ReleaseFrom(cache, a_);
     EXPECT_TRUE(cache.Entries().empty());
     EXPECT_FALSE(testenv::IsLoaded(first_)) << "each entry frees its own load";
     a_ = nullptr;
@@ -303,10 +306,10 @@ TEST_F(CacheRecords, ASecondLoadOfASharedLibraryJoinsTheEntryAndIsGivenBack) {
     ASSERT_TRUE(cache.Add(CodecPath(u"first.dll"), a_));
     EXPECT_EQ(KeepLoadedLibrary(cache, lock, CodecPath(u"first.dll"), again, u"first.dll", u"none.dll"), a_);
     ASSERT_EQ(cache.Entries().size(), 1u);
-    EXPECT_EQ(cache.Entries().front().refCount, 2);
-    cache.Release(a_);
+    EXPECT_EQ(testenv::FirstEntry(cache.Entries()).refCount, 2);
+    testenv::ReleaseFrom(cache, a_);
     EXPECT_TRUE(testenv::IsLoaded(first_));
-    cache.Release(a_);
+    testenv::ReleaseFrom(cache, a_);
     EXPECT_FALSE(testenv::IsLoaded(first_)) << "the second load was not given back";
     a_ = nullptr;
 }

@@ -10,6 +10,8 @@
 #include "tests/support/codec_paths.h"
 #include "tests/support/codec_test_env.h"
 
+using namespace rmvb;
+
 namespace {
 
 constexpr uint32_t kRegBinary = 3;

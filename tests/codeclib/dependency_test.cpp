@@ -13,6 +13,8 @@
 #include "tests/support/codec_test_env.h"
 #include "tests/support/standin_host.h"
 
+using namespace rmvb;
+
 namespace {
 
 const char16_t kDependency[] = u"depx.dll";

@@ -7,6 +7,8 @@
 
 #include "codeclib/codec_exports.h"
 
+using namespace rmvb;
+
 namespace {
 
 // Two required operations, two of which one is enough, one optional.

@@ -7,6 +7,8 @@
 
 #include "codeclib/load_plan.h"
 
+using namespace rmvb;
+
 namespace {
 
 TEST(LoadPlan, EveryCandidateKindOnEveryLoader) {

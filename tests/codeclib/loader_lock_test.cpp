@@ -15,6 +15,8 @@
 #include "tests/support/bounded_call.h"
 #include "tests/support/codec_test_env.h"
 
+using namespace rmvb;
+
 namespace {
 
 win32::UniqueKernelHandle MakeGate(GateEvent which) {

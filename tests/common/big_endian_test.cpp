@@ -16,7 +16,7 @@ TEST(BigEndianWriterTest, WritesWhatTheReaderReadsBack) {
     BigEndianWriter writer(bytes, sizeof(bytes));
     writer.U32(3, 0x89ABCDEFu);
     writer.U16(1, 0x1234u);
-    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer.Ok());
     const std::vector<uint8_t> expected = {0x00, 0x12, 0x34, 0x89, 0xAB, 0xCD, 0xEF};
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)), expected);
     BigEndianReader reader(bytes, sizeof(bytes));
@@ -41,9 +41,9 @@ TEST_P(BigEndianWriterOutsideTest, WritesNothingAndStaysFailed) {
     } else {
         writer.U16(GetParam().offset, 0xFFFFu);
     }
-    EXPECT_FALSE(writer.ok());
+    EXPECT_FALSE(writer.Ok());
     writer.U16(0, 0xFFFFu);  // a later write that fits stays refused
-    EXPECT_FALSE(writer.ok());
+    EXPECT_FALSE(writer.Ok());
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)), before);
 }
 
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BigEndianWriterOutsideTest,
 TEST(BigEndianWriterTest, NoBufferRefusesEveryWrite) {
     BigEndianWriter writer(nullptr, 8);
     writer.U16(0, 1);
-    EXPECT_FALSE(writer.ok());
+    EXPECT_FALSE(writer.Ok());
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "tests/driver/driver_rng.h"
 #include "tests/support/codec_test_env.h"
 
+using namespace rmvb;
+
 namespace {
 
 int failures = 0;

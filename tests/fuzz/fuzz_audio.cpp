@@ -18,6 +18,8 @@
 #include "tests/audio/audio_header_builder.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace rmvb;
+
 namespace {
 
 using fuzz::Tried;

@@ -20,6 +20,8 @@
 #include "video/rescaler/rescale_plan.h"
 #include "video/rescaler/rescale_reference.h"
 
+using namespace rmvb;
+
 namespace {
 
 constexpr uint32_t kMaxFuzzPixels = 1u << 14;

@@ -18,6 +18,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "codecapi/video_codec_api.h"
 
+using namespace rmvb;
+
 namespace {
 
 using fuzz::Tried;

@@ -8,6 +8,8 @@
 #include "plugin/entry_points.h"
 #include "common/fourcc.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct Row {

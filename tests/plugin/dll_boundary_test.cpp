@@ -28,21 +28,21 @@ std::wstring PluginPath() {
 class LoadedPlugin : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = LoadLibraryW(PluginPath().c_str());
-        ASSERT_NE(module, nullptr);
-        getInfo = reinterpret_cast<const void*>(GetProcAddress(module, "GetDecoderInfoArray"));
-        ASSERT_NE(getInfo, nullptr);
+        module_ = LoadLibraryW(PluginPath().c_str());
+        ASSERT_NE(module_, nullptr);
+        getInfo_ = reinterpret_cast<const void*>(GetProcAddress(module_, "GetDecoderInfoArray"));
+        ASSERT_NE(getInfo_, nullptr);
     }
     void TearDown() override {
-        if (module) FreeLibrary(module);
+        if (module_) FreeLibrary(module_);
     }
     const DecoderInfo* Catalogue(bool misalign = false) {
-        const StackCall call = CallPushingWords(getInfo, nullptr, 0, misalign);
+        const StackCall call = CallPushingWords(getInfo_, nullptr, 0, misalign);
         EXPECT_EQ(call.bytesLeft, 0);
         return reinterpret_cast<const DecoderInfo*>(uintptr_t(call.result));
     }
-    HMODULE module = nullptr;
-    const void* getInfo = nullptr;
+    HMODULE module_ = nullptr;
+    const void* getInfo_ = nullptr;
 };
 
 TEST_F(LoadedPlugin, ExportGivesTheSameCatalogueEveryTime) {

@@ -33,6 +33,8 @@
 #include "tests/video/video_header_builder.h"
 #include "tools/samples/sample_formats.h"
 
+using namespace rmvb;
+
 namespace {
 
 using GetDecoderInfoArrayFn = const DecoderInfo*(RM_STDCALL*)();

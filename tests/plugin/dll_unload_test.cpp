@@ -12,6 +12,8 @@
 #include "common/fourcc.h"
 #include "tests/support/codec_test_env.h"
 
+using namespace rmvb;
+
 namespace {
 
 using GetDecoderInfoArrayFn = const DecoderInfo*(RM_STDCALL*)();

@@ -19,6 +19,8 @@
 #include "tests/support/standin_host.h"
 #include "tests/video/video_header_builder.h"
 
+using namespace rmvb;
+
 namespace {
 
 using GetDecoderInfoArrayFn = const DecoderInfo*(RM_STDCALL*)();

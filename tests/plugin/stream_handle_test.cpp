@@ -13,6 +13,8 @@
 #include "plugin/stream_handle.h"
 #include "video/rv_decoder.h"
 
+using namespace rmvb;
+
 namespace {
 
 std::vector<std::string> gCalls;
@@ -92,8 +94,8 @@ TEST_F(StreamHandle, KindAloneChoosesTheDecoder) {
         RMVBDecoder handle(RecordingFactory);
         const StreamFormat format = Format(c.fourcc, c.kind);
         EXPECT_EQ(handle.OpenStream(&format, nullptr), c.result);
-        EXPECT_EQ(handle.kind, c.kindAfter);
-        EXPECT_EQ(handle.inner != nullptr, !c.calls.empty());
+        EXPECT_EQ(handle.Kind(), c.kindAfter);
+        EXPECT_EQ(handle.Inner() != nullptr, !c.calls.empty());
         EXPECT_EQ(gCalls, c.calls);
     }
 }
@@ -101,8 +103,8 @@ TEST_F(StreamHandle, KindAloneChoosesTheDecoder) {
 TEST_F(StreamHandle, NullFormatLeavesTheHandleUnchanged) {
     RMVBDecoder handle(RecordingFactory);
     EXPECT_EQ(handle.OpenStream(nullptr, nullptr), 0);
-    EXPECT_EQ(handle.kind, 0);
-    EXPECT_EQ(handle.inner, nullptr);
+    EXPECT_EQ(handle.Kind(), 0);
+    EXPECT_EQ(handle.Inner(), nullptr);
 }
 
 TEST_F(StreamHandle, ReopeningEndsTheOldDecoderFirst) {
@@ -124,8 +126,8 @@ TEST_F(StreamHandle, ReopeningEndsTheOldDecoderFirst) {
         ASSERT_EQ(handle.OpenStream(&video, nullptr), 1);
         EXPECT_EQ(handle.OpenStream(&c.second, nullptr), c.result);
         EXPECT_EQ(gCalls, c.calls);
-        EXPECT_EQ(handle.inner != nullptr, c.result != 0);
-        EXPECT_EQ(handle.kind, c.second.kind);
+        EXPECT_EQ(handle.Inner() != nullptr, c.result != 0);
+        EXPECT_EQ(handle.Kind(), c.second.kind);
     }
 }
 
@@ -143,9 +145,9 @@ TEST(StreamHandleFactory, KindAloneChoosesTheRealDecoder) {
         RMVBDecoder handle;
         const StreamFormat format = Format(c.fourcc, c.kind);
         EXPECT_EQ(handle.OpenStream(&format, nullptr), 0);
-        ASSERT_NE(handle.inner, nullptr);
-        EXPECT_EQ(dynamic_cast<RVDecoder*>(handle.inner.get()) != nullptr, c.video);
-        EXPECT_EQ(dynamic_cast<RADecoder*>(handle.inner.get()) != nullptr, !c.video);
+        ASSERT_NE(handle.Inner(), nullptr);
+        EXPECT_EQ(dynamic_cast<RVDecoder*>(handle.Inner()) != nullptr, c.video);
+        EXPECT_EQ(dynamic_cast<RADecoder*>(handle.Inner()) != nullptr, !c.video);
     }
 }
 
@@ -155,7 +157,7 @@ TEST_F(StreamHandle, FailedOpenIsFollowedByCloseAndDestructionOnly) {
         RMVBDecoder handle(RecordingFactory);
         const StreamFormat format = Format(fourcc::COOK, 3);
         EXPECT_EQ(handle.OpenStream(&format, nullptr), 0);
-        EXPECT_NE(handle.inner, nullptr);  // kept for the destruction
+        EXPECT_NE(handle.Inner(), nullptr);  // kept for the destruction
     }
     EXPECT_EQ(gCalls, (Calls{"construct 3", "open 3", "close 3", "destroy 3"}));
 }
@@ -175,7 +177,7 @@ protected:
         ASSERT_EQ(handle->OpenStream(&format, nullptr), 1);
         gCalls.clear();
     }
-    RecordingDecoder& Inner() { return static_cast<RecordingDecoder&>(*handle->inner); }
+    RecordingDecoder& Inner() { return static_cast<RecordingDecoder&>(*handle->Inner()); }
     std::unique_ptr<RMVBDecoder> handle;
 };
 
@@ -246,7 +248,7 @@ TEST_F(StreamHandle, CreatedHandleHoldsTheOpenedDecoder) {
     const StreamFormat format = Format(fourcc::DNET, 3);
     RMVBDecoder* handle = CreateOpenedHandle(RecordingFactory, &format, nullptr);
     ASSERT_NE(handle, nullptr);
-    EXPECT_NE(handle->inner, nullptr);
+    EXPECT_NE(handle->Inner(), nullptr);
     ReleaseDecoder(handle);
     EXPECT_EQ(gCalls, (Calls{"construct 3", "open 3", "close 3", "destroy 3"}));
 }

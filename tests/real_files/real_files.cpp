@@ -11,6 +11,8 @@
 #include "tools/rmhost/host_error.h"
 #include "video/rescaler/rescale_reference.h"
 
+using namespace rmvb;
+
 namespace realfiles {
 namespace fs = std::filesystem;
 

@@ -24,6 +24,8 @@ extern "C" {
 #include "tools/rm/stream_headers.h"
 #include "video/video_stream_header.h"
 
+using namespace rmvb;
+
 namespace {
 
 using realfiles::kRealFiles;

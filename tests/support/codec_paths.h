@@ -8,15 +8,15 @@
 
 #include "codeclib/codec_library_search.h"
 
-inline std::u16string Text(const CodecPath& path) { return std::u16string(path.view()); }
+inline std::u16string Text(const rmvb::CodecPath& path) { return std::u16string(path.view()); }
 
-inline std::vector<std::u16string> Paths(const CandidateList& list) {
+inline std::vector<std::u16string> Paths(const rmvb::CandidateList& list) {
     std::vector<std::u16string> paths;
-    for (const CodecCandidate& candidate : list) paths.push_back(Text(candidate.path));
+    for (const rmvb::CodecCandidate& candidate : list) paths.push_back(Text(candidate.path));
     return paths;
 }
 
-inline CodecCandidate FullPathCandidate(const std::u16string& path) {
-    CodecCandidate candidate{CodecPath(path), CandidateSource::HelixFolder, false};
+inline rmvb::CodecCandidate FullPathCandidate(const std::u16string& path) {
+    rmvb::CodecCandidate candidate{rmvb::CodecPath(path), rmvb::CandidateSource::HelixFolder, false};
     return candidate;
 }

@@ -18,9 +18,9 @@
 #include "tests/support/stream_formats.h"
 
 struct HandleRelease {
-    void operator()(RMVBDecoder* handle) const { ReleaseDecoder(handle); }
+    void operator()(rmvb::RMVBDecoder* handle) const { rmvb::ReleaseDecoder(handle); }
 };
-using Handle = std::unique_ptr<RMVBDecoder, HandleRelease>;
+using Handle = std::unique_ptr<rmvb::RMVBDecoder, HandleRelease>;
 
 inline CodecConfig ConfigOf(const uint8_t* data, int32_t size) {
     CodecConfig config{};
@@ -32,14 +32,14 @@ inline CodecConfig ConfigOf(const uint8_t* data, int32_t size) {
 inline CodecConfig ConfigOf(const std::vector<uint8_t>& bytes) { return ConfigOf(bytes.data(), int32_t(bytes.size())); }
 
 // Hands the whole packet to DecodeSample as a host does.
-inline int32_t FeedPacket(RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time, uint32_t flags) {
+inline int32_t FeedPacket(rmvb::RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time, uint32_t flags) {
     InputSample sample{};
     sample.timestamp = time;
     sample.buffer = packet.data();
     sample.dataStart = 0;
     sample.dataEnd = int32_t(packet.size());
     sample.flags = flags;
-    return DecodeSample(handle, &sample);
+    return rmvb::DecodeSample(handle, &sample);
 }
 
 // One stand-in placed where the plug-in will find it. The test keeps a load of its own so that
@@ -58,7 +58,7 @@ public:
                const char16_t* fileName) {
         DropOwnLoad();
         path_ = folder.Place(fileName, builtName);
-        root.SetFolder(kRealNetworksCodecsKey, folder.Path());
+        root.SetFolder(rmvb::kRealNetworksCodecsKey, folder.Path());
         ownLoad_ = platform::LoadLibraryFullPath(path_.c_str());
         return ownLoad_ != nullptr;
     }

@@ -16,8 +16,11 @@
 #include "tools/rmhost/probe.h"
 #include "tools/rmhost/text.h"
 
+using namespace rmvb;
+
 namespace {
 
+using rmhost::CandidateSourceName;
 using rmhost::ProbeFourcc;
 using rmhost::ProbeReport;
 

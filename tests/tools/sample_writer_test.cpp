@@ -8,6 +8,8 @@
 #include "audio/subpacket_deinterleave.h"
 #include "tools/rmwrite/sample_file.h"
 
+using namespace rmvb;
+
 namespace {
 
 TEST(SampleWriter, InterleavingIsUndoneByThePlugIn) {

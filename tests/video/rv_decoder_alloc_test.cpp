@@ -9,6 +9,8 @@
 #include "tests/support/allocation_hook.h"
 #include "tests/video/video_standin_fixture.h"
 
+using namespace rmvb;
+
 namespace {
 
 TEST(AllocationCounterTest, CountsTheProgramsAllocations) {
@@ -50,15 +52,15 @@ TEST_P(VideoSteadyStateTest, DecodeOutputAndFlushAllocateNothing) {
     const std::vector<uint8_t> packet = MakePacket(1, 64);
     unsigned pictures = 0;
     // The first packet makes the storage for every announced size at once.
-    settings.decodedWidth = uint32_t(c.width);
-    settings.decodedHeight = uint32_t(c.height);
+    settings_.decodedWidth = uint32_t(c.width);
+    settings_.decodedHeight = uint32_t(c.height);
     Configure();
     Feed(handle.get(), packet, 0);
     ASSERT_NE(GetDecodedOutput(handle.get()), nullptr);
     for (int round = 0; round < 2; ++round) {
         for (const auto& size : c.decodedSizes) {
-            settings.decodedWidth = size.first;
-            settings.decodedHeight = size.second;
+            settings_.decodedWidth = size.first;
+            settings_.decodedHeight = size.second;
             Configure();
             const testalloc::Window window;
             Feed(handle.get(), packet, 400000);
@@ -95,8 +97,8 @@ TEST_F(VideoStandinTest, PictureStorageComesWithTheFirstPacket) {
     const std::vector<uint8_t> header = BuildHeader(fields);
     const StreamFormat format = VideoFormat(fourcc::RV30, 1920, 1080);
     const auto decodeAt = [&](RMVBDecoder* handle, uint32_t w, uint32_t h, const std::vector<uint8_t>& packet) {
-        settings.decodedWidth = w;
-        settings.decodedHeight = h;
+        settings_.decodedWidth = w;
+        settings_.decodedHeight = h;
         Configure();
         return Feed(handle, packet);
     };
@@ -144,8 +146,8 @@ TEST_F(VideoStandinTest, PictureStorageComesWithTheFirstPacket) {
 // reports a picture without writing one leaves the previous picture there.
 TEST_F(VideoStandinTest, TheBuffersAreFilledOnceNotPerPacket) {
     UseStandin();
-    settings.decodedWidth = 64;
-    settings.decodedHeight = 48;
+    settings_.decodedWidth = 64;
+    settings_.decodedHeight = 48;
     Configure();
     Handle handle = CreateStream(64, 48);
     ASSERT_TRUE(handle);
@@ -154,7 +156,7 @@ TEST_F(VideoStandinTest, TheBuffersAreFilledOnceNotPerPacket) {
     ASSERT_NE(first, nullptr);
     const std::vector<uint8_t> written(first->planeY, first->planeY + 64 * 48 * 3 / 2);
     ASSERT_NE(written, std::vector<uint8_t>(written.size(), 0));
-    settings.writePicture = 0;
+    settings_.writePicture = 0;
     Configure();
     ASSERT_EQ(Feed(handle.get(), MakePacket(0, 12)), 12);
     const VideoPicture* second = Output(handle.get());

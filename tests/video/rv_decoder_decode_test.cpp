@@ -10,6 +10,8 @@
 #include "tests/video/video_standin_fixture.h"
 #include "video/rv_decoder.h"
 
+using namespace rmvb;
+
 using videostandin::Call;
 
 namespace {
@@ -38,8 +40,8 @@ protected:
     // A 64 x 48 RV40 stream whose codec reports pictures of the same size.
     void SetUp() override {
         UseStandin();
-        settings.decodedWidth = 64;
-        settings.decodedHeight = 48;
+        settings_.decodedWidth = 64;
+        settings_.decodedHeight = 48;
         Configure();
         handle = CreateStream(64, 48);
         ASSERT_TRUE(handle);
@@ -67,7 +69,7 @@ TEST_F(VideoDecodeTest, EmptyOrMissingPacketIsNotTaken) {
     sample.buffer = nullptr;
     sample.dataStart = 0;
     EXPECT_EQ(DecodeSample(handle.get(), &sample), 0);
-    EXPECT_EQ(log.count, 0u);
+    EXPECT_EQ(log_.count, 0u);
     EXPECT_EQ(Output(handle.get()), nullptr);
 }
 
@@ -149,8 +151,8 @@ struct PictureTimeCase {
 class VideoPictureTimeTest : public VideoDecodeTest, public ::testing::WithParamInterface<PictureTimeCase> {};
 
 TEST_P(VideoPictureTimeTest, PictureCarriesTheCodecsTime) {
-    settings.echoTime = 0;
-    settings.outputTimeMs = GetParam().timeMs;
+    settings_.echoTime = 0;
+    settings_.outputTimeMs = GetParam().timeMs;
     Configure();
     Feed(handle.get(), MakePacket(0, 12), 123456789);
     const VideoPicture* picture = Output(handle.get());
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Times, VideoPictureTimeTest,
                                            PictureTimeCase{0xFFFFFFFFu, 42949672950000}));
 
 TEST_F(VideoDecodeTest, PictureAtTheDeclaredSizeIsHandedOutOnce) {
-    settings.patternSeed = 9;
+    settings_.patternSeed = 9;
     Configure();
     EXPECT_EQ(Feed(handle.get(), MakePacket(0, 12), 400000), 12);
     const VideoPicture* picture = Output(handle.get());
@@ -189,9 +191,9 @@ class VideoNoPictureTest : public VideoDecodeTest, public ::testing::WithParamIn
 
 TEST_P(VideoNoPictureTest, PacketIsConsumedAndAWaitingPictureSurvives) {
     EXPECT_EQ(Feed(handle.get(), MakePacket(0, 12), 400000), 12);  // a picture, not collected
-    settings.transformStatus = GetParam().transformStatus;
-    settings.pictureFlags = GetParam().pictureFlags;
-    settings.writePicture = 0;
+    settings_.transformStatus = GetParam().transformStatus;
+    settings_.pictureFlags = GetParam().pictureFlags;
+    settings_.writePicture = 0;
     Configure();
     EXPECT_EQ(Feed(handle.get(), MakePacket(0, 30), 800000), 30);
     const VideoPicture* picture = Output(handle.get());
@@ -209,10 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NoPictureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(VideoDecodeTest, SecondPictureReplacesAnUncollectedFirst) {
-    settings.patternSeed = 1;
+    settings_.patternSeed = 1;
     Configure();
     Feed(handle.get(), MakePacket(0, 12), 400000);
-    settings.patternSeed = 2;
+    settings_.patternSeed = 2;
     Configure();
     Feed(handle.get(), MakePacket(0, 12), 800000);
     const VideoPicture* picture = Output(handle.get());
@@ -247,7 +249,7 @@ TEST_F(VideoDecodeTest, FlushReturnsTheCodecsStatus) {
     const CodecConfig config = ConfigOf(header);
     ASSERT_EQ(decoder.Open(&format, &config), 1);
     for (int32_t status : {0, 5, kFail}) {
-        settings.hiveMessageStatus = status;
+        settings_.hiveMessageStatus = status;
         Configure();
         EXPECT_EQ(decoder.Flush(), status);
     }
@@ -288,9 +290,9 @@ TEST_P(VideoDecodedSizeTest, PictureIsKeptOnlyWhenTheBuffersCanHoldIt) {
     Feed(handle.get(), MakePacket(0, 12), 400000);  // waiting, but its planes get overwritten
     // For a picture too large the stand-in only reports the size: a real codec would already
     // have written past the buffer.
-    settings.decodedWidth = c.decodedWidth;
-    settings.decodedHeight = c.decodedHeight;
-    settings.writePicture = c.kept ? 1 : 0;
+    settings_.decodedWidth = c.decodedWidth;
+    settings_.decodedHeight = c.decodedHeight;
+    settings_.writePicture = c.kept ? 1 : 0;
     Configure();
     EXPECT_EQ(Feed(handle.get(), MakePacket(0, 12), 800000), 12);
     const VideoPicture* picture = Output(handle.get());

@@ -14,6 +14,8 @@
 #include "tests/video/video_standin_fixture.h"
 #include "video/rv_decoder.h"
 
+using namespace rmvb;
+
 using videostandin::Call;
 
 namespace {
@@ -66,9 +68,9 @@ TEST_P(VideoLibraryNameTest, OpensFromTheLegacyNameAlone) {
 TEST_P(VideoLibraryNameTest, IgnoresEveryOtherVideoName) {
     for (const char16_t* name : kAllVideoNames) {
         if (std::u16string(name) == GetParam().preferred || std::u16string(name) == GetParam().legacy) continue;
-        folder.Place(name, u"video_standin_rv20.dll");
+        folder_.Place(name, u"video_standin_rv20.dll");
     }
-    root.SetFolder(kRealNetworksCodecsKey, folder.Path());
+    root_.SetFolder(kRealNetworksCodecsKey, folder_.Path());
     EXPECT_FALSE(Create(VideoFormat(GetParam().fourcc, 320, 240), kRv40Header));
 }
 
@@ -116,23 +118,23 @@ TEST_F(VideoOpenTest, EachOperationIsResolvedOnItsOwnFirstNamesFirst) {
                     {videostandin::kTransform, videostandin::kRV20Names},
                     {videostandin::kHiveMessage, videostandin::kRV20Names},
                     {videostandin::kFree, videostandin::kRV40Names}};
-    ASSERT_EQ(log.count, 5u);
+    ASSERT_EQ(log_.count, 5u);
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(log.calls[i].operation, expected[i].operation) << i;
-        EXPECT_EQ(log.calls[i].family, expected[i].family) << i;
+        EXPECT_EQ(log_.calls[i].operation, expected[i].operation) << i;
+        EXPECT_EQ(log_.calls[i].family, expected[i].family) << i;
     }
 }
 
 TEST_F(VideoOpenTest, MissingHiveMessageFailsOpenAndGivesTheLibraryBack) {
     UseStandin(u"video_standin_nohive.dll");
     EXPECT_FALSE(Create(VideoFormat(fourcc::RV40, 320, 240), kRv40Header));
-    EXPECT_EQ(log.count, 0u) << "nothing is initialised before every operation is found";
+    EXPECT_EQ(log_.count, 0u) << "nothing is initialised before every operation is found";
     DropOwnLoad();
     EXPECT_FALSE(StandinLoaded());
 }
 
 TEST_F(VideoOpenTest, NoLibraryFailsOpen) {
-    root.SetFolder(kRealNetworksCodecsKey, folder.Path());
+    root_.SetFolder(kRealNetworksCodecsKey, folder_.Path());
     EXPECT_FALSE(Create(VideoFormat(fourcc::RV40, 320, 240), kRv40Header));
 }
 
@@ -165,7 +167,7 @@ TEST_F(VideoOpenTest, ShortOrMissingHeaderFailsWithoutInit) {
     for (const CodecConfig* config : {static_cast<const CodecConfig*>(nullptr), &config33, &negative, &noData}) {
         EXPECT_FALSE(Create(VideoFormat(fourcc::RV40, 320, 240), config));
     }
-    EXPECT_EQ(log.count, 0u) << "neither Init nor Free is called";
+    EXPECT_EQ(log_.count, 0u) << "neither Init nor Free is called";
     DropOwnLoad();
     EXPECT_FALSE(StandinLoaded());
 }
@@ -272,7 +274,7 @@ TEST_P(VideoRefusedSizeTest, OpenRefusesTheStreamBeforeInit) {
     fields.codedWidth = GetParam().codedWidth;
     fields.codedHeight = GetParam().codedHeight;
     EXPECT_FALSE(Create(VideoFormat(fourcc::RV40, GetParam().width, GetParam().height), BuildHeader(fields)));
-    EXPECT_EQ(log.count, 0u);
+    EXPECT_EQ(log_.count, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, VideoRefusedSizeTest,
@@ -300,8 +302,8 @@ TEST_F(VideoOpenTest, StreamsAtTheLargestPictureSizeDecode) {
         int32_t width, height;
     } sizes[] = {{4096, 4096}, {16384, 1024}, {65535, 256}};
     for (const auto& size : sizes) {
-        settings.decodedWidth = uint32_t(size.width);
-        settings.decodedHeight = uint32_t(size.height);
+        settings_.decodedWidth = uint32_t(size.width);
+        settings_.decodedHeight = uint32_t(size.height);
         Configure();
         Handle handle = CreateStream(size.width, size.height);
         ASSERT_TRUE(handle) << size.width << " x " << size.height;
@@ -323,8 +325,8 @@ class VideoFrameRateTest : public VideoStandinTest, public ::testing::WithParamI
 
 TEST_P(VideoFrameRateTest, DurationFollowsTheFrameRate) {
     UseStandin();
-    settings.decodedWidth = 32;
-    settings.decodedHeight = 16;
+    settings_.decodedWidth = 32;
+    settings_.decodedHeight = 16;
     Configure();
     Handle handle = CreateStream(32, 16, GetParam().frameRate);
     ASSERT_TRUE(handle);
@@ -348,9 +350,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VideoOpenTest, OddWidthPictureLayoutAndBlackBuffer) {
     UseStandin();
     // A picture that leaves the frame buffer as Open filled it.
-    settings.decodedWidth = 175;
-    settings.decodedHeight = 99;
-    settings.writePicture = 0;
+    settings_.decodedWidth = 175;
+    settings_.decodedHeight = 99;
+    settings_.writePicture = 0;
     Configure();
     Handle handle = CreateStream(175, 99);
     ASSERT_TRUE(handle);
@@ -387,7 +389,7 @@ TEST_F(VideoOpenTest, CloseOnANeverOpenedDecoderCallsNothing) {
         decoder.Close();
         decoder.Close();
     }
-    EXPECT_EQ(log.count, 0u);
+    EXPECT_EQ(log_.count, 0u);
 }
 
 struct FreeObservation {
@@ -406,9 +408,9 @@ void ObserveFree(const Call& call, void* context) {
 TEST_F(VideoOpenTest, InstanceIsFreedBeforeTheLibraryIsUnloaded) {
     UseStandin();
     FreeObservation observation;
-    observation.path = standinPath;
-    settings.observer = ObserveFree;
-    settings.observerContext = &observation;
+    observation.path = standinPath_;
+    settings_.observer = ObserveFree;
+    settings_.observerContext = &observation;
     Configure();
     Handle handle = CreateStream(320, 240);
     ASSERT_TRUE(handle);
@@ -447,9 +449,9 @@ class VideoFailedSetUpTest : public VideoStandinTest, public ::testing::WithPara
 
 TEST_P(VideoFailedSetUpTest, FreesWhatWasCreatedAndGivesTheLibraryBack) {
     UseStandin();
-    settings.initStatus = GetParam().initStatus;
-    settings.storeInstance = GetParam().storeInstance;
-    settings.customMessageStatus = GetParam().customMessageStatus;
+    settings_.initStatus = GetParam().initStatus;
+    settings_.storeInstance = GetParam().storeInstance;
+    settings_.customMessageStatus = GetParam().customMessageStatus;
     Configure();
     EXPECT_FALSE(Create(VideoFormat(fourcc::RV30, 176, 144), BuildHeader(SetUpFields(GetParam().codedFourcc))));
     std::vector<uint32_t> operations;
@@ -485,8 +487,8 @@ TEST_F(VideoOpenTest, PositiveStatusesOpenTheStream) {
     UseStandin();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codedFourcc);
-        settings.initStatus = c.initStatus;
-        settings.customMessageStatus = c.customMessageStatus;
+        settings_.initStatus = c.initStatus;
+        settings_.customMessageStatus = c.customMessageStatus;
         Configure();
         ClearLog();
         EXPECT_TRUE(Create(VideoFormat(fourcc::RV30, 176, 144), BuildHeader(SetUpFields(c.codedFourcc))));

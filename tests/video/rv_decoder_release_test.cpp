@@ -9,6 +9,8 @@
 
 #include "tests/video/video_standin_fixture.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct ProcessMemory {
@@ -27,8 +29,8 @@ class VideoReleaseTest : public VideoStandinTest {};
 
 TEST_F(VideoReleaseTest, ReleaseGivesBackWhatTheDecoderHeld) {
     UseStandin();
-    settings.decodedWidth = 960;
-    settings.decodedHeight = 540;
+    settings_.decodedWidth = 960;
+    settings_.decodedHeight = 540;
     Configure();
     HeaderFields fields;
     fields.codedFourcc = fourcc::RV30;  // a size list that announces the decoded size

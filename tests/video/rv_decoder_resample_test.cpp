@@ -8,6 +8,8 @@
 #include "tests/video/video_standin_fixture.h"
 #include "video/rescaler/rescale_reference.h"
 
+using namespace rmvb;
+
 namespace {
 
 // Y, U and V of a w x h picture in the 4:2:0 layout (U at w*h, V at w*h + w*h/4), packed.
@@ -48,9 +50,9 @@ class VideoResampleTest : public VideoStandinTest, public ::testing::WithParamIn
 TEST_P(VideoResampleTest, HostReceivesThePictureAtTheDeclaredSize) {
     const ResampleCase& c = GetParam();
     UseStandin();
-    settings.decodedWidth = c.decodedWidth;
-    settings.decodedHeight = c.decodedHeight;
-    settings.patternSeed = 77;
+    settings_.decodedWidth = c.decodedWidth;
+    settings_.decodedHeight = c.decodedHeight;
+    settings_.patternSeed = 77;
     Configure();
     HeaderFields fields;
     fields.codedWidth = c.codedWidth;
@@ -95,9 +97,9 @@ class VideoSizeListBufferTest : public VideoStandinTest {};
 
 TEST_F(VideoSizeListBufferTest, PictureOfASizeFromTheSizeListIsKept) {
     UseStandin();
-    settings.decodedWidth = 128;
-    settings.decodedHeight = 96;
-    settings.patternSeed = 5;
+    settings_.decodedWidth = 128;
+    settings_.decodedHeight = 96;
+    settings_.patternSeed = 5;
     Configure();
     HeaderFields fields;
     fields.codedFourcc = fourcc::RV30;

@@ -10,6 +10,8 @@
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"
 
+using namespace rmvb;
+
 TEST(ConvertVideoHeaderTest, ReversesExactlyTheBigEndianFields) {
     uint8_t copy[48];
     for (int i = 0; i < 48; ++i) copy[i] = uint8_t(i);

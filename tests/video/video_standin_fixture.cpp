@@ -6,6 +6,8 @@
 #include "codeclib/codec_library_search.h"
 #include "common/callconv.h"
 
+using namespace rmvb;
+
 std::vector<uint8_t> MakePacket(uint8_t k, size_t size) {
     std::vector<uint8_t> packet(size);
     for (size_t i = 0; i < size; ++i) packet[i] = uint8_t(i * 7 + 1);
@@ -19,16 +21,16 @@ uint32_t Word(const videostandin::Call& call, size_t offset) {
     return value;
 }
 
-VideoStandinTest::VideoStandinTest() { settings.log = &log; }
+VideoStandinTest::VideoStandinTest() { settings_.log = &log_; }
 
 void VideoStandinTest::UseStandin(const char16_t* builtName, const char16_t* fileName) {
-    ASSERT_TRUE(standin_.Place(root, folder, builtName, fileName));
-    standinPath = standin_.Path();
+    ASSERT_TRUE(standin_.Place(root_, folder_, builtName, fileName));
+    standinPath_ = standin_.Path();
     Configure();
 }
 
 void VideoStandinTest::Configure() {
-    ASSERT_TRUE(standin_.Configure(settings)) << "the stand-in is configured through the test's own load";
+    ASSERT_TRUE(standin_.Configure(settings_)) << "the stand-in is configured through the test's own load";
 }
 
 void VideoStandinTest::DropOwnLoad() { standin_.DropOwnLoad(); }
@@ -60,17 +62,17 @@ const VideoPicture* VideoStandinTest::Output(RMVBDecoder* handle) {
 }
 
 std::vector<videostandin::Call> VideoStandinTest::AllCalls() const {
-    return std::vector<videostandin::Call>(log.calls, log.calls + log.count);
+    return std::vector<videostandin::Call>(log_.calls, log_.calls + log_.count);
 }
 
 std::vector<videostandin::Call> VideoStandinTest::Calls(videostandin::Operation operation) const {
     std::vector<videostandin::Call> found;
-    for (uint32_t i = 0; i < log.count; ++i)
-        if (log.calls[i].operation == operation) found.push_back(log.calls[i]);
+    for (uint32_t i = 0; i < log_.count; ++i)
+        if (log_.calls[i].operation == operation) found.push_back(log_.calls[i]);
     return found;
 }
 
 void VideoStandinTest::ClearLog() {
-    log.count = 0;
-    log.dropped = 0;
+    log_.count = 0;
+    log_.dropped = 0;
 }

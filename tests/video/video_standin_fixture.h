@@ -42,18 +42,18 @@ protected:
     // A handle for a width x height RV40 stream with an RV40 header of the same coded size.
     Handle CreateStream(int32_t width, int32_t height, double frameRate = 25.0);
 
-    int32_t Feed(RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time = 0, uint32_t flags = 0);
-    const VideoPicture* Output(RMVBDecoder* handle);
+    int32_t Feed(rmvb::RMVBDecoder* handle, const std::vector<uint8_t>& packet, int64_t time = 0, uint32_t flags = 0);
+    const VideoPicture* Output(rmvb::RMVBDecoder* handle);
 
     std::vector<videostandin::Call> Calls(videostandin::Operation operation) const;
     std::vector<videostandin::Call> AllCalls() const;
     void ClearLog();
 
-    testenv::PrivateClassesRoot root;
-    testenv::TempFolder folder;
-    videostandin::Log log{};
-    videostandin::Settings settings = videostandin::DefaultSettings();
-    std::u16string standinPath;
+    testenv::PrivateClassesRoot root_;
+    testenv::TempFolder folder_;
+    videostandin::Log log_{};
+    videostandin::Settings settings_ = videostandin::DefaultSettings();
+    std::u16string standinPath_;
 
 private:
     PlacedStandin standin_;

@@ -5,6 +5,8 @@
 #include "platform/win32_text.h"
 #include "tools/rmhost/host_error.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 
 CodecsFolderOverride::CodecsFolderOverride(const std::filesystem::path& folder) {

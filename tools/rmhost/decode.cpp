@@ -25,6 +25,8 @@
 #include "tools/rmhost/stream_session.h"
 #include "tools/rmhost/timeline_plan.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 namespace {
 

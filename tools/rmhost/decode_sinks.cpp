@@ -10,6 +10,8 @@
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/png_writer.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 
 uint64_t TimelineSlot(int64_t time, int64_t start, double perSecond) {

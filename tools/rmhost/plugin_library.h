@@ -30,19 +30,19 @@ private:
 // One decoder handle, released through its row's entry point.
 class DecoderHandle {
 public:
-    DecoderHandle(const DecoderInfo& row, RMVBDecoder* handle) : row_(&row), handle_(handle) {}
+    DecoderHandle(const DecoderInfo& row, rmvb::RMVBDecoder* handle) : row_(&row), handle_(handle) {}
     ~DecoderHandle() {
         if (handle_ != nullptr) row_->ReleaseDecoder(handle_);
     }
     DecoderHandle(const DecoderHandle&) = delete;
     DecoderHandle& operator=(const DecoderHandle&) = delete;
 
-    RMVBDecoder* get() const { return handle_; }
+    rmvb::RMVBDecoder* get() const { return handle_; }
     const DecoderInfo& Row() const { return *row_; }
 
 private:
     const DecoderInfo* row_;
-    RMVBDecoder* handle_;
+    rmvb::RMVBDecoder* handle_;
 };
 
 // The rmvbdec.dll beside the running executable.

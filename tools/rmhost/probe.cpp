@@ -15,6 +15,8 @@
 #include "video/video_codec_exports.h"
 #include "video/video_library_names.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 namespace {
 
@@ -121,6 +123,12 @@ static_assert(size_t(ExportNeed::Required) == 0 && size_t(ExportNeed::Optional) 
               "the texts in enumerator order");
 
 }  // namespace
+
+const char* CandidateSourceName(CandidateSource source) {
+    static const char* const kTexts[kCandidateSourceCount] = {"Helix DT_Codecs folder", "RealNetworks DT_Codecs folder",
+                                                              "common codecs folder", "bare name"};
+    return EnumText(source, kTexts);
+}
 
 ProbeReport ProbeFourcc(uint32_t fourcc, int32_t kind) {
     ProbeReport report;

@@ -16,7 +16,7 @@ namespace rmhost {
 
 struct ProbeCandidate {
     std::u16string path;      // as the plug-in tries it
-    CandidateSource source = CandidateSource::BareName;
+    rmvb::CandidateSource source = rmvb::CandidateSource::BareName;
     bool bare = false;        // looked up by the loader itself
     bool exists = false;
     std::u16string foundAt;   // the file that exists (a bare name's resolved location)
@@ -25,7 +25,7 @@ struct ProbeCandidate {
 struct ProbeExport {
     std::string operation;
     std::string foundName;  // empty when missing under every name
-    ExportNeed need = ExportNeed::Required;
+    rmvb::ExportNeed need = rmvb::ExportNeed::Required;
     bool lacking = false;   // the plug-in needs it and the library does not have it
 };
 
@@ -33,7 +33,7 @@ struct ProbeReport {
     uint32_t fourcc = 0;
     int32_t kind = 0;          // 2 video, 3 audio; 0 when no catalogue row serves the fourcc
     std::u16string preferredName, legacyName;
-    CodecFolders folders;
+    rmvb::CodecFolders folders;
     std::u16string applicationFolder, systemFolder;  // where bare names are looked for
     std::vector<ProbeCandidate> candidates;
     int loadedIndex = -1;     // candidate that loads, -1 when none
@@ -42,6 +42,9 @@ struct ProbeReport {
     bool usable = false;      // the plug-in's export rules are met
     std::string audioFolder;  // audio: the folder text handed to the library, in the ANSI code page
 };
+
+// "Helix DT_Codecs folder", "RealNetworks DT_Codecs folder", "common codecs folder", "bare name".
+const char* CandidateSourceName(rmvb::CandidateSource source);
 
 // kind 2 or 3; 0 takes it from the catalogue row that serves the fourcc.
 ProbeReport ProbeFourcc(uint32_t fourcc, int32_t kind = 0);

@@ -7,6 +7,8 @@
 #include "tools/rmhost/probe.h"
 #include "tools/rmhost/text.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 
 std::string StreamLabel(const rm::MediaProperties& stream, uint32_t fourcc) {

@@ -6,6 +6,8 @@
 
 #include "video/frame_rate.h"
 
+using namespace rmvb;
+
 namespace rmhost {
 namespace {
 

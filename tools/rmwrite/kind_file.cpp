@@ -10,6 +10,8 @@
 #include "tools/rmwrite/stream_header_bytes.h"
 #include "tools/rmwrite/video_pieces.h"
 
+using namespace rmvb;
+
 namespace rmwrite {
 namespace {
 

@@ -4,36 +4,19 @@
 // sizes alone, and the plane streamer follows it row for row.
 #pragma once
 
-#include <cstdint>
+#include "video/rescaler/plane_order.h"
+#include "video/rescaler/plane_work.h"
 
-// Backward, a plane is made in runs of kRunRows rows from its bottom up to row runsFrom, each
-// run top to bottom, then the rows above runsFrom one by one, bottom to top. Runs keep the
-// caches' prefetching, which single rows taken bottom to top defeat on large pictures.
-constexpr uint32_t kRunRows = 128;
-
-// Forward: one run, the whole plane. Backward: as above. visit(begin, end) for each run.
-template <typename Visit>
-void ForEachRun(uint32_t height, bool backward, uint32_t runsFrom, Visit&& visit) {
-    if (!backward) {
-        visit(0u, height);
-        return;
-    }
-    uint32_t end = height;
-    while (end > runsFrom) {
-        const uint32_t begin = end - runsFrom > kRunRows ? end - kRunRows : runsFrom;
-        visit(begin, end);
-        end = begin;
-    }
-    for (; end > 0; --end) visit(end - 1, end);
-}
+namespace rmvb {
 
 struct InPlaceOrder {
-    bool possible;         // false: no order works, the picture is made through spare
-    bool backward;         // planes from the second chroma plane up, rows in backward runs
-    uint32_t runsFrom[3];  // per plane that is made (luma first): where its backward runs stop
+    bool possible;          // false: no order works, the picture is made through spare
+    bool backward;          // planes from the last one made up to luma, each in backward runs
+    PlaneOrder planes[3];   // per plane that is made (luma first), for the plane streamer
 };
 
 // Forward where it is safe (luma first, rows top down), else backward with each plane's lowest
-// safe runsFrom, else not possible. Sizes beyond the layout's limits give not possible.
-InPlaceOrder FindInPlaceOrder(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth,
-                              uint32_t destinationHeight);
+// safe runsFrom, else not possible. Reads the prepared planes' offsets, sizes and row positions.
+InPlaceOrder FindInPlaceOrder(const PreparedPlanes& prepared);
+
+}  // namespace rmvb

@@ -12,7 +12,9 @@
 
 #include "common/nothrow_storage.h"
 #include "video/rescaler/in_place_order.h"
-#include "video/rescaler/rescale_table.h"
+#include "video/rescaler/plane_work.h"
+
+namespace rmvb {
 
 class PictureRescaler {
 public:
@@ -27,6 +29,9 @@ public:
     // picture at destinationWidth x destinationHeight (its planes' bytes only); the buffers do not
     // overlap. False (nothing written) only when working storage for a pair that was not
     // reserved could not be obtained, or a size is beyond the layout's limits.
+    // The decoder makes its pictures in place (below), so this lives with the scalar reference in
+    // the library the tests, the fuzzer and the benchmarks link (picture_rescaler_apart.cpp),
+    // not in the plug-in.
     bool RescalePicture(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight, uint8_t* destination,
                         uint32_t destinationWidth, uint32_t destinationHeight);
 
@@ -43,14 +48,17 @@ public:
                         uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight);
 
 private:
-    struct Prepared;
+    // Plans the pair, prepares its tables and makes room for the rows its planes stream through.
     bool Prepare(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinationWidth, uint32_t destinationHeight,
-                 Prepared* prepared);
+                 PreparedPlanes* prepared);
     // Makes every plane of a prepared pair from source into destination (no overlap).
-    void MakePlanes(Prepared& prepared, const uint8_t* source, uint8_t* destination);
+    void MakePlanes(const PreparedPlanes& prepared, const uint8_t* source, uint8_t* destination);
+    // The in-place order of the prepared pair, found once for each new pair of sizes.
+    const InPlaceOrder& OrderFor(const PreparedPlanes& prepared, uint32_t sourceWidth, uint32_t sourceHeight,
+                                 uint32_t destinationWidth, uint32_t destinationHeight);
     // Makes every plane within frame in order, and takes the bytes no plane covers from spare.
-    void MakePlanesInPlace(Prepared& prepared, const InPlaceOrder& order, uint8_t* frame, const uint8_t* spare,
-                           size_t destinationBytes);
+    void MakePlanesInPlace(const PreparedPlanes& prepared, const InPlaceOrder& order, uint8_t* frame,
+                           const uint8_t* spare, size_t destinationBytes);
 
     // The order RescaleInPlace found for the last size pair (it depends on the sizes alone).
     struct OrderMemo {
@@ -63,8 +71,7 @@ private:
     // The rows the planes stream through (plane_streamer.h): two slots of resampled rows (also
     // rows staged in place), then the blended row of the columns-first passes.
     ByteBuffer rows_;
-    RowTableStorage lumaRowTable_;  // the row table of the last luma width pair
-    RowTableStorage chromaRowTable_;
-    LinePositions lumaVerticalPositions_;  // source rows and weights of the last luma height pair
-    LinePositions chromaVerticalPositions_;
+    PlaneTables tables_;  // the row tables and vertical positions of the last luma and chroma pairs
 };
+
+}  // namespace rmvb

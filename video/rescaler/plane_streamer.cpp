@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "video/rescaler/in_place_order.h"
+
+namespace rmvb {
 
 namespace {
 
@@ -12,36 +13,23 @@ constexpr uint32_t kNoRow = UINT32_MAX;
 // The most rows one blend strip takes (their weights are staged on the stack).
 constexpr uint32_t kStripRows = 64;
 
-// The source rows destination row j reads: first, and first + 1 when fraction is not 0.
-struct RowSource {
-    uint32_t first;
-    uint32_t fraction;
-    uint32_t Last() const { return fraction != 0 ? first + 1 : first; }
-};
-
-RowSource SourceOf(const PlaneWork& w, uint32_t j) {
-    if (w.verticalPositions == nullptr) return {j, 0};
-    const uint32_t p = w.verticalPositions->Position()[j];
-    const uint32_t f = w.verticalPositions->Fraction()[j];
-    return {p, f};  // 0 on the last source row, whose missing neighbour is the row itself
-}
-
 // Makes the destination rows of a plane one at a time, in either order.
 class PlaneStreamer {
 public:
-    PlaneStreamer(const RescaleKernels& kernels, uint8_t* slots, size_t slotWidth, uint8_t* rowBuffer, bool inPlace)
-        : kernels_(kernels), slotStorage_(slots), slotWidth_(slotWidth), rowBuffer_(rowBuffer), inPlace_(inPlace) {}
+    PlaneStreamer(const RescaleKernels& kernels, const StreamRows& rows, const PlaneOrder& order)
+        : kernels_(kernels), slotStorage_(rows.slots), slotWidth_(rows.slotWidth), rowBuffer_(rows.blendedRow),
+          order_(order) {}
 
-    void Run(const PlaneWork& w, bool backward, uint32_t runsFrom) {
+    void Run(const PlaneWork& w) {
         slots_[0] = {kNoRow, nullptr, slotStorage_};
         slots_[1] = {kNoRow, nullptr, slotStorage_ + slotWidth_};
         if (w.route == Route::RowsFirst && w.destinationHeight != 2 * w.sourceHeight) {
-            ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
+            ForEachRun(w.destinationHeight, order_, [&](uint32_t begin, uint32_t end) {
                 for (uint32_t j = begin; j < end; ++j) MakeRowRowsFirst(w, j, j + 1 < end);
             });
         } else if (w.route == Route::RowsFirst) {
             // Only 2x growth alternates taken rows and rows blended from them.
-            ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
+            ForEachRun(w.destinationHeight, order_, [&](uint32_t begin, uint32_t end) {
                 for (uint32_t j = begin; j < end;) {
                     const uint32_t paired = MakePairedRows(w, j, end);
                     if (paired != 0) {
@@ -53,8 +41,8 @@ public:
                 }
             });
         } else {
-            ForEachRun(w.destinationHeight, backward, runsFrom, [&](uint32_t begin, uint32_t end) {
-                if (!inPlace_ && w.horizontal == Horizontal::Copy && w.verticalPositions != nullptr) {
+            ForEachRun(w.destinationHeight, order_, [&](uint32_t begin, uint32_t end) {
+                if (!order_.inPlace && w.horizontal == Horizontal::Copy && w.verticalPositions != nullptr) {
                     // Only the height changes: every row of the run blended (or copied) in one call.
                     kernels_.blendRows({w.destination + size_t{begin} * w.destinationWidth,
                                         static_cast<ptrdiff_t>(w.destinationWidth), w.source,
@@ -129,7 +117,7 @@ private:
             const uint32_t p = position != nullptr ? position[row] : row;
             if (fraction != nullptr && fraction[row] != 0) break;
             if (count > 1 && p - previous != stride) break;
-            if (inPlace_ && Overlaps(w, row, RowSource{p, 0})) break;
+            if (order_.inPlace && Overlaps(w, row, RowSource{p, 0})) break;
             stride = p - previous;
             previous = p;
         }
@@ -181,7 +169,7 @@ private:
 
     // A destination row that overlaps the source rows it reads is made aside and copied.
     bool Overlaps(const PlaneWork& w, uint32_t j, const RowSource& rows) const {
-        if (!inPlace_) return false;
+        if (!order_.inPlace) return false;
         const size_t writeBegin = w.destinationOffset + size_t{j} * w.destinationWidth;
         const size_t writeEnd = writeBegin + w.destinationWidth;
         const size_t readBegin = w.sourceOffset + size_t{rows.first} * w.sourceWidth;
@@ -291,14 +279,15 @@ private:
     uint8_t* slotStorage_;
     size_t slotWidth_;
     uint8_t* rowBuffer_;
-    bool inPlace_;
+    const PlaneOrder order_;
     Slot slots_[2] = {};
 };
 
 }  // namespace
 
-void StreamPlane(const RescaleKernels& kernels, const StreamRows& rows, const PlaneWork& w, bool inPlace,
-                 bool backward, uint32_t runsFrom) {
-    PlaneStreamer streamer(kernels, rows.slots, rows.slotWidth, rows.blendedRow, inPlace);
-    streamer.Run(w, backward, runsFrom);
+void StreamPlane(const RescaleKernels& kernels, const StreamRows& rows, const PlaneWork& w, const PlaneOrder& order) {
+    PlaneStreamer streamer(kernels, rows, order);
+    streamer.Run(w);
 }
+
+}  // namespace rmvb

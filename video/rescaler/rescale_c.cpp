@@ -6,6 +6,8 @@
 #include "video/rescaler/rescale_kernels.h"
 #include "video/rescaler/rescale_math.h"
 
+namespace rmvb {
+
 void ResampleRowTailC(uint8_t* destination, const uint8_t* source, const RowResampleTable& table, uint32_t first) {
     const uint32_t last = table.sourceLength - 1;
     for (uint32_t i = first; i < table.destinationLength; ++i) {
@@ -57,3 +59,5 @@ void HalveRowsC(const RowStrip& strip, uint32_t destinationLength) {
 }  // namespace
 
 const RescaleKernels kRescaleKernelsC = {BlendRowsC, BlendRowC, ResampleRowsTableC, DoubleRowsC, HalveRowsC};
+
+}  // namespace rmvb

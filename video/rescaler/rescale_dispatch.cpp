@@ -7,6 +7,8 @@
 #include "video/rescaler/rescale_kernels.h"
 #include "video/rescaler/x86/cpu_features.h"
 
+namespace rmvb {
+
 namespace {
 
 constexpr int kNotChosen = -1;
@@ -63,3 +65,5 @@ RescaleLevel SetRescaleLevel(RescaleLevel requested) {
     activeLevel.store(static_cast<int>(level), std::memory_order_release);
     return level;
 }
+
+}  // namespace rmvb

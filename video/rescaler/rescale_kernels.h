@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace rmvb {
+
 // Up to 16 consecutive outputs of a row gathered with byte shuffles from a window of the
 // source row: 16 bytes when the row grows, 32 bytes (two halves) when it shrinks, so that a
 // shrinking row still fills most of a block. Outputs j < count are valid; the rest of a
@@ -141,3 +143,5 @@ RescaleLevel SupportedRescaleLevel();
 // Test and benchmark hook: uses the requested level, or the supported one if that is lower.
 // Returns the level now in use.
 RescaleLevel SetRescaleLevel(RescaleLevel requested);
+
+}  // namespace rmvb

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 // Distance between consecutive output positions in 16.16 fixed point: one unsigned 32-bit
 // division, remainder discarded. Lengths are below 65536, so the product cannot overflow.
 static inline uint32_t RescaleStep(uint32_t sourceLength, uint32_t destinationLength) {
@@ -53,3 +55,5 @@ static inline void WalkLine(uint32_t sourceLength, uint32_t destinationLength, V
     }
     visit(destinationLength - 1, sourceLength - 1, 0u);
 }
+
+}  // namespace rmvb

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace rmvb {
+
 namespace {
 
 bool Describe(uint32_t width, uint32_t height, bool packed, PictureGeometry* geometry) {
@@ -58,3 +60,5 @@ bool PlanRescale(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinati
     }
     return true;
 }
+
+}  // namespace rmvb

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 // One plane: its first byte within the picture buffer and its size; rows are stored without gaps.
 struct PlaneGeometry {
     uint32_t offset;
@@ -59,3 +61,5 @@ bool PlanRescale(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t destinati
 inline bool PlaneIsMade(const RescalePlan& plan, int k) {
     return plan.planeActive[k] && plan.to.planes[k].width != 0 && plan.to.planes[k].height != 0;
 }
+
+}  // namespace rmvb

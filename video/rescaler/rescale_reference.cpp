@@ -8,6 +8,8 @@
 #include "video/rescaler/rescale_math.h"
 #include "video/rescaler/rescale_plan.h"
 
+namespace rmvb {
+
 void ResampleLine(uint8_t* destination, uint32_t destinationLength, uint32_t destinationStep, const uint8_t* source,
                   uint32_t sourceLength, uint32_t sourceStep) {
     if (destinationLength == 0 || sourceLength == 0) return;
@@ -108,3 +110,5 @@ bool RescalePictureReference(const uint8_t* source, uint32_t sourceWidth, uint32
     }
     return true;
 }
+
+}  // namespace rmvb

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace rmvb {
+
 // Resamples one line; consecutive samples lie sourceStep / destinationStep bytes apart. The last
 // output is the last source sample. A position on the last sample with a fraction blends that
 // sample with itself: the byte after the line belongs to something else and is never read. A
@@ -28,3 +30,5 @@ void ResampleColumns(uint32_t columnCount, uint8_t* destination, uint32_t destin
 // limits (see DescribePicture) or the intermediate picture cannot be had; nothing is written then.
 bool RescalePictureReference(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeight,
                              uint8_t* destination, uint32_t destinationWidth, uint32_t destinationHeight);
+
+}  // namespace rmvb

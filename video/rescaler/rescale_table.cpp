@@ -5,6 +5,8 @@
 
 #include "video/rescaler/rescale_math.h"
 
+namespace rmvb {
+
 bool LinePositions::Prepare(uint32_t sourceLength, uint32_t destinationLength) {
     if (sourceLength == sourceLength_ && destinationLength == destinationLength_) return true;
     sourceLength_ = 0;  // not valid until the new pair is complete
@@ -96,3 +98,5 @@ bool RowTableStorage::BuildBlocks() {
     }
     return true;
 }
+
+}  // namespace rmvb

@@ -8,6 +8,8 @@
 #include "common/nothrow_storage.h"
 #include "video/rescaler/rescale_kernels.h"
 
+namespace rmvb {
+
 // Source sample and fraction of every output of a line pair, from WalkLine; a fraction is 0 on
 // the line's last sample.
 class LinePositions {
@@ -41,3 +43,5 @@ private:
     RowResampleTable table_{};
     bool built_ = false;
 };
+
+}  // namespace rmvb

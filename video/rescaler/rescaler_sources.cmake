@@ -5,6 +5,7 @@ set(RMVB_RESCALER_SOURCES
   in_place_order.cpp
   picture_rescaler.cpp
   plane_streamer.cpp
+  plane_work.cpp
   rescale_c.cpp
   rescale_dispatch.cpp
   rescale_plan.cpp
@@ -23,6 +24,7 @@ else()
   set(RMVB_RESCALER_SSSE3_OPTION "-mssse3")
   set(RMVB_RESCALER_AVX2_OPTION "-mavx2")
 endif()
-# The scalar reference that judges the rescaler: tests, the fuzzer and the benchmarks link it;
-# the plug-in does not.
-set(RMVB_RESCALER_REFERENCE_SOURCES rescale_reference.cpp)
+# What judges the rescaler: the scalar reference, and the rescale from one buffer into another
+# that the judges compare with it. Tests, the fuzzer and the benchmarks link it; the plug-in
+# does not.
+set(RMVB_RESCALER_REFERENCE_SOURCES picture_rescaler_apart.cpp rescale_reference.cpp)

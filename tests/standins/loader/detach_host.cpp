@@ -6,6 +6,8 @@
 #include "common/callconv.h"
 #include "plugin/decoder_info.h"
 
+using namespace rmvb;
+
 namespace {
 
 RMVBDecoder* held = nullptr;

@@ -12,6 +12,8 @@
 #include "common/host_records.h"
 #include "tests/support/stream_formats.h"
 
+using namespace rmvb;
+
 namespace {
 
 using GetDecoderInfoArrayFn = const DecoderInfo*(RM_STDCALL*)();

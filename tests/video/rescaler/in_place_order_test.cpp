@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// The order a picture is made in within its own frame, as a function of the four sizes.
+// The order a picture is made in within its own frame, as a function of the four sizes, found
+// from the planes as the rescaler prepares them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,14 +8,25 @@
 
 #include "video/rescaler/in_place_order.h"
 
+using namespace rmvb;
+
 namespace {
 
-enum class Made { Forward, Backward, ThroughSpare };
+enum class Made { Forward, Backward, ThroughSpare, Unprepared };
 
 struct OrderCase {
     uint32_t sW, sH, dW, dH;
     Made made;
 };
+
+// The tables the prepared planes point into live as long as the order is being found.
+bool OrderFor(uint32_t sW, uint32_t sH, uint32_t dW, uint32_t dH, InPlaceOrder* order) {
+    PlaneTables tables;
+    PreparedPlanes prepared;
+    if (!PreparePlanes(sW, sH, dW, dH, tables, &prepared)) return false;
+    *order = FindInPlaceOrder(prepared);
+    return true;
+}
 
 TEST(InPlaceOrder, DirectionFollowsTheSizes) {
     const OrderCase cases[] = {
@@ -29,12 +41,14 @@ TEST(InPlaceOrder, DirectionFollowsTheSizes) {
         {175, 99, 320, 240, Made::Backward}, {320, 240, 320, 241, Made::Backward}, {30, 100, 100, 30, Made::Backward},
         // a picture that grows one way and shrinks the other far enough overruns itself both ways
         {100, 30, 30, 100, Made::ThroughSpare},
-        // beyond the layout's limits
-        {65536, 1, 2, 2, Made::ThroughSpare},
+        // beyond the layout's limits: no planes to order
+        {65536, 1, 2, 2, Made::Unprepared}, {2, 2, 65536, 1, Made::Unprepared},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sW << "x" << c.sH << " -> " << c.dW << "x" << c.dH);
-        const InPlaceOrder order = FindInPlaceOrder(c.sW, c.sH, c.dW, c.dH);
+        InPlaceOrder order{};
+        ASSERT_EQ(OrderFor(c.sW, c.sH, c.dW, c.dH, &order), c.made != Made::Unprepared);
+        if (c.made == Made::Unprepared) continue;
         EXPECT_EQ(order.possible, c.made != Made::ThroughSpare);
         if (c.made != Made::ThroughSpare) {
             EXPECT_EQ(order.backward, c.made == Made::Backward);
@@ -60,9 +74,13 @@ TEST(InPlaceOrder, BackwardRunsStartAsLowAsTheyMay) {
     };
     for (const RunsCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sW << "x" << c.sH << " -> " << c.dW << "x" << c.dH);
-        const InPlaceOrder order = FindInPlaceOrder(c.sW, c.sH, c.dW, c.dH);
+        InPlaceOrder order{};
+        ASSERT_TRUE(OrderFor(c.sW, c.sH, c.dW, c.dH, &order));
         ASSERT_TRUE(order.possible && order.backward);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(order.runsFrom[k], c.runsFrom[k]) << "plane " << k;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(order.planes[k].inPlace && order.planes[k].backward) << "plane " << k;
+            EXPECT_EQ(order.planes[k].runsFrom, c.runsFrom[k]) << "plane " << k;
+        }
     }
 }
 
@@ -70,7 +88,7 @@ TEST(InPlaceOrder, RunsCoverEveryRowOnce) {
     for (const uint32_t runsFrom : {0u, 1u, 41u, 127u, 160u, 288u}) {
         std::vector<int> made(288, 0);
         uint32_t previousBegin = 288;
-        ForEachRun(288, true, runsFrom, [&](uint32_t begin, uint32_t end) {
+        ForEachRun(288, PlaneOrder{true, true, runsFrom}, [&](uint32_t begin, uint32_t end) {
             EXPECT_EQ(end, previousBegin) << "runs follow each other upwards";
             EXPECT_LE(end - begin, begin >= runsFrom ? kRunRows : 1u);
             // Whole runs from the bottom; only the one that reaches runsFrom may be shorter.

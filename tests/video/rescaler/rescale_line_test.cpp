@@ -11,6 +11,8 @@
 #include "video/rescaler/rescale_plan.h"
 #include "video/rescaler/rescale_reference.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct LineCase {

@@ -14,6 +14,8 @@
 #include "video/rescaler/rescale_plan.h"
 #include "video/rescaler/rescale_reference.h"
 
+using namespace rmvb;
+
 namespace {
 
 class RescalerPaths : public ::testing::TestWithParam<RescalePath> {

@@ -10,6 +10,8 @@
 #include "video/rescaler/picture_rescaler.h"
 #include "video/rescaler/rescale_plan.h"
 
+using namespace rmvb;
+
 namespace {
 
 struct Sizes {

@@ -3,6 +3,8 @@
 
 #include "video/rescaler/rescale_plan.h"
 
+using namespace rmvb;
+
 std::string PathName(RescalePath path) {
     switch (path) {
     case RescalePath::Reference: return "Reference";

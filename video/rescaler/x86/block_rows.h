@@ -7,6 +7,8 @@
 
 #include "video/rescaler/x86/rescale_sse2.h"
 
+namespace rmvb {
+
 template <template <bool, bool> class Rows>
 static inline void ResampleRowsThroughBlocks(const RowStrip& strip, const RowResampleTable& table) {
     using RowsFn = void (*)(const RowStrip&, const RowResampleTable&);
@@ -18,3 +20,5 @@ static inline void ResampleRowsThroughBlocks(const RowStrip& strip, const RowRes
         kLoops[table.wideWindows][table.halfFractions](strip, table);
     }
 }
+
+}  // namespace rmvb

@@ -12,6 +12,8 @@
 #define RMVB_CPUID_GCC 1
 #endif
 
+namespace rmvb {
+
 namespace {
 
 struct CpuidResult {
@@ -62,3 +64,5 @@ CpuFeatures DetectCpuFeatures() {
 #endif
     return features;
 }
+
+}  // namespace rmvb

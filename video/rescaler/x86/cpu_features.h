@@ -2,6 +2,8 @@
 // What the processor and the operating system let the SIMD kernels use.
 #pragma once
 
+namespace rmvb {
+
 struct CpuFeatures {
     bool sse2;
     bool ssse3;
@@ -9,3 +11,5 @@ struct CpuFeatures {
 };
 
 CpuFeatures DetectCpuFeatures();
+
+}  // namespace rmvb

@@ -16,6 +16,8 @@
 #include "video/rescaler/x86/rescale_sse2.h"
 #include "video/rescaler/x86/vector_blocks.h"
 
+namespace rmvb {
+
 namespace {
 
 inline __m256i AverageDown32(__m256i a, __m256i b) {
@@ -195,5 +197,7 @@ void HalveRowsAvx2(const RowStrip& strip, uint32_t destinationLength) {
 void UpgradeRescaleKernelsAvx2(RescaleKernels* kernels) {
     *kernels = {BlendRowsAvx2, BlendRowAvx2, ResampleRowsTableAvx2, DoubleRowsAvx2, HalveRowsAvx2};
 }
+
+}  // namespace rmvb
 
 #endif  // RMVB_RESCALE_X86

@@ -16,6 +16,8 @@
 #include "video/rescaler/x86/sse2_lanes.h"
 #include "video/rescaler/x86/vector_blocks.h"
 
+namespace rmvb {
+
 namespace {
 
 // a, b: samples in 16-bit lanes; f and g = 0xFFFF - f: weights. Exact: the low halves x, y
@@ -167,5 +169,7 @@ void HalveRowsSse2(const RowStrip& strip, uint32_t destinationLength) {
 void UpgradeRescaleKernelsSse2(RescaleKernels* kernels) {
     *kernels = {BlendRowsSse2, BlendRowSse2, ResampleRowsTableSse2, DoubleRowsSse2, HalveRowsSse2};
 }
+
+}  // namespace rmvb
 
 #endif  // RMVB_RESCALE_X86

@@ -5,6 +5,8 @@
 
 #include "video/rescaler/rescale_kernels.h"
 
+namespace rmvb {
+
 #if defined(RMVB_RESCALE_X86)
 void BlendRowSse2(uint8_t* destination, const uint8_t* rowA, const uint8_t* rowB, uint32_t width, uint32_t fraction);
 void BlendRowsSse2(const RowStrip& strip, uint32_t width, const uint16_t* position, const uint16_t* fraction);
@@ -12,3 +14,5 @@ void ResampleRowsTableSse2(const RowStrip& strip, const RowResampleTable& table)
 void DoubleRowsSse2(const RowStrip& strip, uint32_t sourceLength);
 void HalveRowsSse2(const RowStrip& strip, uint32_t destinationLength);
 #endif
+
+}  // namespace rmvb

@@ -15,6 +15,8 @@
 #include "video/rescaler/x86/block_rows.h"
 #include "video/rescaler/x86/sse2_lanes.h"
 
+namespace rmvb {
+
 namespace {
 
 inline __m128i Gather(__m128i window, const uint8_t* indices) { return _mm_shuffle_epi8(window, Load(indices)); }
@@ -72,5 +74,7 @@ void ResampleRowsTableSsse3(const RowStrip& strip, const RowResampleTable& table
 }  // namespace
 
 void UpgradeRescaleKernelsSsse3(RescaleKernels* kernels) { kernels->resampleRowsTable = ResampleRowsTableSsse3; }
+
+}  // namespace rmvb
 
 #endif  // RMVB_RESCALE_X86

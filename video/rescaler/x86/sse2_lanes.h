@@ -5,6 +5,8 @@
 
 #include <emmintrin.h>
 
+namespace rmvb {
+
 static inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 static inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
@@ -22,3 +24,5 @@ static inline __m128i BlendLanes8(__m128i a, __m128i b, __m128i f, __m128i signB
     const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(_mm_mullo_epi16(d, f), signBit), a);
     return _mm_sub_epi16(_mm_add_epi16(a, high), carry);
 }
+
+}  // namespace rmvb

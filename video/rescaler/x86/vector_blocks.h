@@ -11,6 +11,8 @@
 
 #include "video/rescaler/rescale_kernels.h"
 
+namespace rmvb {
+
 template <size_t step, typename Body>
 static inline void ForEachBlock(size_t count, Body&& body) {
     size_t x = 0;
@@ -40,3 +42,5 @@ static inline void BlendOneRow(uint8_t* destination, const uint8_t* rowA, const 
     TakeSmallerWeight(rowA, rowB, f);
     rows.Blend(destination, rowA, rowB, f);
 }
+
+}  // namespace rmvb

@@ -8,8 +8,9 @@ build="${RMVB_BUILD_DIR:-$root/build}"
 # shellcheck source=tools/lib.sh
 . "$root/tools/lib.sh"
 # ffmpeg (its version names the source package of the open codec libraries, and it is the
-# tests' reference decoder), nasm, dpkg-dev and xz-utils build libavcodec from that source.
-bash "$root/tools/setup.sh" libstb-dev ffmpeg nasm dpkg-dev xz-utils
+# tests' reference decoder), nasm, dpkg-dev and xz-utils build libavcodec from that source;
+# python3 runs the function-length check (found at configure time) and writes the package.
+bash "$root/tools/setup.sh" libstb-dev ffmpeg nasm dpkg-dev xz-utils python3
 rmvb_configure mingw "$build"
 cmake --build "$build" -j"$(nproc)"
 # The package a Windows user installs from (build/package/).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How the AAC family's packet buffer grows: only for a packet larger than the current
 // capacity, then to twice the packet or 10240 bytes, whichever is more, so that a stream of
 // similar packets settles on one buffer. The capacity never shrinks here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How a header stream's assembly buffer grows. Its full size is twice the super-block, which a
 // header may declare in the hundreds of MiB, so the buffer starts small and grows with the rows
 // that arrive: at least doubling each time, so that a stream reaches its full size after a few

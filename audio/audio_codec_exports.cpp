@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "audio/audio_codec_exports.h"
 
 // RAGetFlavorProperty is required although nothing calls it; one of the two open operations

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The audio codec library's nine operations, in the order the decoder looks them up, and what
 // the decoder requires of each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The folder text an audio codec library is handed: RAOpenCodec2's folder argument, and the
 // access path "DT_Codecs=<folder>" of RASetDLLAccessPath. It is the library's own file name up to
 // and including its last backslash, as narrow text in the ANSI code page. Where that code page

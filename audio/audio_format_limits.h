@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The PCM formats the audio codecs produce: a stream format outside them is refused at set-up,
 // before the codec library is asked for, so that no header can make the decoder reserve more
 // than a second of the largest real format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The two file names under which a stream's audio codec library is looked for.
 #pragma once
 

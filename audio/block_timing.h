@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The time arithmetic of PCM blocks: durations from the PCM capacity (one second of audio) and
 // the snapping of a block's start to the end of the block before it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Small copies and swaps in 16-byte steps. Fixed-size memcpy compiles to single vector moves,
 // where a call to the C library's memcpy costs more than the bytes for packets, sub-packets and
 // SIPR blocks of a few dozen bytes.

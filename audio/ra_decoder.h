@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The decoder for RealAudio streams (media kind 3): drives the audio codec library, assembles
 // packets into super-blocks, undoes their interleaving and hands the host timed PCM blocks.
 #pragma once

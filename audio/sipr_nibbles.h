@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The nibble-block swaps that undo the interleaving of SIPR super-blocks, in place.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The SIPR swaps unit by unit: the reference that judges the shipped swaps in the tests and the
 // audio benchmark. A library of its own; the plug-in does not link it.
 #pragma once

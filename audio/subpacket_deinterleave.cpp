@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "audio/subpacket_deinterleave.h"
 
 #include "audio/byte_copy.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Undoing the sub-packet interleaving of COOK and ATRC super-blocks.
 #pragma once
 

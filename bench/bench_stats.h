@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Figures the benchmarks print: quantiles of per-round measurements.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Memory a decoder holds, measured in this process: resident bytes (the working set of
 // GetProcessMemoryInfo) and committed private bytes (summed with VirtualQuery) just before CreateDecoder, after it, after a
 // few packets were decoded (pictures rescaled where the decoded size is not the declared one),

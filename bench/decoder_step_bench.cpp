@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Speed of a rescaled picture through the plug-in DLL as a host meets it: the DLL loaded by path,
 // its catalogue's RV40 row, DecodeSample and GetDecodedOutput of one picture that the stand-in
 // codec delivers at the coded size and the plug-in rescales to the declared size, against memcpy

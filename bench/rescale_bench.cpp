@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Benchmark of the picture rescaler on the picture sizes the decoder meets. Every method of a
 // case is timed in the same run, round-robin: each round times every method once (the order
 // rotates from round to round), so that a machine whose speed drifts slows all of them alike.

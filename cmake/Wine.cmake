@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Sets up the Wine prefix paths and the emulator wrapper for a cross build.
 set(RMVB_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
 set(RMVB_WINE_TMP "${CMAKE_BINARY_DIR}/winetmp")

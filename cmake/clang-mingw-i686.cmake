@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The second compiler: Debian's clang for 32-bit Windows, with the MinGW-w64 headers and GCC's
 # runtime libraries (libstdc++, libgcc) from the posix-threads MinGW compilers' installation.
 # clang's MinGW driver does not find that libstdc++ on its own (Debian's folder is named

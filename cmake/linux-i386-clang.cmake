@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Linux i386 build of the same sources with clang, for the sanitizers and the fuzzers. -m32 keeps
 # the host records at their Windows layouts, so every static_assert of the Windows build holds.
 #   RMVB_SANITIZE  sanitizers for every object (default address,undefined; empty for none)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Cross build for 32-bit Windows with MinGW-w64. The posix thread model gives the tests std::mutex,
 # std::thread and GoogleTest; the shipped DLL takes nothing of the thread layer or the exception
 # runtime (see rmvb_dll_without_exceptions in the top CMakeLists.txt).

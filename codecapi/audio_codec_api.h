@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The audio codec library's entry points and the record exchanged with them. The library is
 // 32-bit stdcall code built elsewhere: the layout below is fixed, pointers are 4 bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The RealAudio stream header as the container stores it (big-endian fields, after a
 // signature that may follow other bytes). Every read of the host's bytes goes through a
 // bounds-checked reader, so a configuration too short for its header is refused, never overrun.

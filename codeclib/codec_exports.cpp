@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "codeclib/codec_exports.h"
 
 void ResolveExports(platform::Module module, const CodecExport* table, size_t count, ResolvedExport* resolved) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A codec library's entry points as one table per codec family: the operation, the export
 // names it is looked up under and what the plug-in requires of it. The decoders resolve their
 // entry points from these tables and `rmhost probe` reports from the same ones.

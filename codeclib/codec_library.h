@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Finding, loading and sharing the codec vendor's libraries.
 #pragma once
 

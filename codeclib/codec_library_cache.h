@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Process-wide record of every codec library the search loaded, with the number of decoders
 // that use each load, so that a library goes with its last user.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "codeclib/codec_library_search.h"
 
 #include "codeclib/codec_library.h"

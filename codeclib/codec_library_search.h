@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where codec libraries are looked for: two registry folders, the common codecs folder under
 // the Windows drive, then the bare file names. The plug-in's search and `rmhost probe` both work
 // from these functions, so the tool describes exactly the search the plug-in makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "codeclib/codec_path.h"
 
 bool CodecPath::Append(std::u16string_view text) {

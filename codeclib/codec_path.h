@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A folder, file name or candidate path of the codec library search: UTF-16 text in storage of
 // its own, so that no step of the search needs the heap. The longest text the search makes is a
 // registry folder of 519 units with a separator appended, followed by a file name.

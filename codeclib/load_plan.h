@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How a codec library candidate is handed to the Windows loader, worked out apart from the
 // loader so that every branch can be tested, including those of loaders older than the test
 // machine's.

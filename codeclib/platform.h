@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The few platform services the plug-in needs: the library loader, the registry, the Windows
 // directory and one lock. The shipped DLL and the Wine tests link the Win32 implementation
 // (platform_win32.cpp); the Linux sanitizer and fuzz builds link a simulation kept with the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Owners for the platform layer's handles: a loaded module and an open registry key.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The decoder behind every handle. The handle constructs a fresh decoder per stream, calls Open
 // once, then any number of Decode / GetOutput / Flush when Open gave 1, and finally Close and
 // destruction (also after a failed Open).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The byte order of the container and the stream headers it hands over: big-endian fields read
 // through one bounds-checked reader and written through one bounds-checked writer, the loads
 // and stores for code that has checked its bounds itself (the container reader throws, the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Calling convention of every host entry point and every codec library entry point.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Enumerators as text for messages: one table of texts per enumeration, in enumerator order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Four-character codes as the host and the codec libraries hold them: first character in the low byte.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Fixed-layout records exchanged with the host. Offsets, widths and signedness are binding:
 // the host was built separately. Packing to 4 keeps 64-bit fields where the host puts them
 // and the sizes equal on every 32-bit compiler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Buffers that cannot throw. The plug-in is built without C++ exceptions, so running out of
 // memory is an ordinary result that the caller turns into its own failure: every growth gives
 // false and is [[nodiscard]], so that no failure goes unseen. The plug-in's buffers and the codec

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One owner for a handle of any kind. Traits names the handle type, the value that means "none"
 // and how a handle is closed; the platform layer, rmhost and the test support all use it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "platform/classes_root_override.h"
 
 ClassesRootOverride::ClassesRootOverride(const std::wstring& privatePath, bool volatileKey)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Maps HKEY_CLASSES_ROOT of this process to a private key for the object's lifetime, so that
 // the plug-in's codec folder values can be set without touching the user's registry: rmhost's
 // --codecs and the Wine tests both use it. The private key lives under HKEY_CURRENT_USER and is

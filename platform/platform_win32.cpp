@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Win32 implementation of the platform layer: linked into the shipped DLL and the Wine tests.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The Win32 handle kinds the tools and the Wine tests hold, each with its closing function. A
 // close keeps the thread's last error, so a failure can still be reported after cleanup.
 #pragma once

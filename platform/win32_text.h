@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // UTF-16 text as the Windows W functions take it: char16_t and wchar_t are the same 16-bit units
 // on Windows, so the conversion is a cast.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The decoder catalogue: thirteen rows and an all-zero row, fixed for the library's lifetime.
 #pragma once
 

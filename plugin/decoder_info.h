@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One row of the decoder catalogue as the host reads it, and the entry points it carries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The global allocation functions of a DLL built without C++ exceptions: the plug-in, and the
 // stand-in and sample codec libraries that hosts and tests load and unload like it.
 //

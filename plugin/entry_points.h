@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The seven functions every catalogue row points to. Not exported: the host reaches them
 // through the catalogue only. The plug-in is built without C++ exceptions, so none can leave.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "plugin/stream_handle.h"
 
 #include "plugin/catalogue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The object behind the host's handle: checks the fourcc, creates the decoder that fits the
 // stream's media kind, opens it, and closes and destroys it at the end.
 #pragma once

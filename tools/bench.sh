@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds and runs the rescaler benchmark: the 32-bit Windows build under Wine, and a native
 # x86-64 build (bench/native) with libyuv's bilinear scaler as a peer. Both run pinned to one
 # core, in alternating passes (32-bit, native, 32-bit, ...), so that a drift of the machine's

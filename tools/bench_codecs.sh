@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The cost of a real decode: a 120 s 640x480 RealVideo 2.0 + AC-3 file written by ffmpeg, and a
 # 60 s 1280x720 RealVideo 4.0 file with B pictures and 8 slices written by rvenc, each
 #  - `rmhost decode` (no outputs: both streams through the plug-in and the open codec

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The RealMedia reader's speed and memory, measured through `rmhost decode` (no outputs: every
 # packet through the plug-in and the sample codecs) under Wine:
 #  - the sample file at 15,000 and 30,000 pictures (linear in length, memory flat), against

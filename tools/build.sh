@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds the 32-bit Windows plug-in, its tests and tools into build/.
+# SPDX-License-Identifier: LGPL-2.1-or-later
+# Configures and builds the 32-bit Windows plug-in, its tests and tools into build/, then packs
+# what ships into build/package/ (tools/package.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${RMVB_BUILD_DIR:-$root/build}"
@@ -10,3 +12,5 @@ build="${RMVB_BUILD_DIR:-$root/build}"
 bash "$root/tools/setup.sh" libstb-dev ffmpeg nasm dpkg-dev xz-utils
 rmvb_configure mingw "$build"
 cmake --build "$build" -j"$(nproc)"
+# The package a Windows user installs from (build/package/).
+bash "$root/tools/package.sh"

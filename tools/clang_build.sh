@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The second compiler: builds the plug-in, its tools and its tests with clang for 32-bit Windows
 # (cmake/clang-mingw-i686.cmake) into build-clang/, with the plug-in's own sources under
 # -Werror, checks the DLL's tables and runs the whole test suite under Wine.

@@ -1,3 +1,4 @@
+@rem SPDX-License-Identifier: LGPL-2.1-or-later
 @echo off
 rem The demo on Windows, after a CMake build into build\ (for instance with MinGW-w64 or MSVC):
 rem writes the sample file, decodes it through the plug-in with the sample codec libraries and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The plug-in's main job, shown end to end: build it, write a sample RealMedia file, decode it
 # through the plug-in's catalogue entry points with the sample codec libraries (our own simple
 # formats, not the codec vendor's), leave the pictures and the sound in out/, then show the

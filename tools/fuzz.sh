@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds the libFuzzer targets (Linux i386, clang, ASan + UBSan) and runs each for a bounded time
 # on top of its committed corpus (tests/fuzz/<target>/corpus), all targets side by side. A crash,
 # a sanitizer report, a failed check or a fast-path mismatch fails the script; the input that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs what the Linux i386 clang build (sanitizers, fuzzers) needs, skipping what is there:
 # clang, the 32-bit C and C++ runtimes (multilib) and clang's i386 sanitizer runtimes.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Applies realistic one-line mistakes to a clean copy of the sources, one at a time, and runs
 the Wine suite against each: a mistake the suite lets through is a survivor.
 
@@ -86,7 +87,8 @@ def wine_env(build):
 
 def failed_tests(log):
     with open(log, encoding="utf-8", errors="replace") as text:
-        return re.findall(r"^\s*\d+ - (\S+) \(", text.read(), re.M)
+        # ctest lists skipped tests the same way, under "did not run": they are not kills.
+        return re.findall(r"^\s*\d+ - (\S+) \((?!Skipped|Disabled)", text.read(), re.M)
 
 
 def main():
@@ -139,6 +141,9 @@ def main():
                 log = os.path.join(work, f"{m.ident}.log")
                 if run(["cmake", "--build", build, f"-j{os.cpu_count()}"], source, log) != 0:
                     result = "killed by the compiler"
+                # The package is made from the build as tools/build.sh makes it.
+                elif run(["bash", os.path.join(source, "tools", "package.sh")], source, log + ".package", env) != 0:
+                    result = "killed by tools/package.sh"
                 else:
                     command = ["ctest", "--test-dir", build, f"-j{os.cpu_count()}", "--timeout", "300"]
                     regex = None if args.full else (args.tests or m.tests)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds the plug-in's code and its unit tests for Linux i386 with clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer (any report fails the test), and runs them. Windows-only suites
 # (the DLL boundary, the export table, the Wine driver) are not part of this build. Tests named

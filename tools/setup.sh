@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs what building and testing the plug-in needs, skipping what is already there.
 # On Debian it installs the packages itself; elsewhere it prints what to install.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Sourced by the build scripts: prepares the Wine prefix of a build folder and keeps one
 # wineserver running for the session, so each Windows process starts in a fraction of a second.
 # Usage: wine_session_start BUILD_DIR; ...; wine_session_stop

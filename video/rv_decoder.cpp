@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "video/rv_decoder.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "common/fourcc.h"
 #include "video/frame_rate.h"
 #include "codecapi/picture_bound.h"
+#include "video/rescaler/rescale_plan.h"
 #include "video/video_codec_exports.h"
 #include "video/video_library_names.h"
 #include "video/video_stream_header.h"
@@ -34,6 +36,17 @@ bool PlanPictureBuffers(int32_t width, int32_t height, const AnnouncedSizes& ann
     return true;
 }
 
+bool AnnouncedSizesRescale(int32_t width, int32_t height, const AnnouncedSizes& announced) {
+    for (uint32_t pair = 0; pair < announced.pairCount; ++pair) {
+        const uint32_t w = announced.sizes[2 * pair];
+        const uint32_t h = announced.sizes[2 * pair + 1];
+        if (w == 0 || h == 0 || (w == uint32_t(width) && h == uint32_t(height))) continue;
+        RescalePlan plan;
+        if (!PlanRescale(w, h, uint32_t(width), uint32_t(height), &plan)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
@@ -47,6 +60,9 @@ int32_t RVDecoder::Open(const StreamFormat* format, const CodecConfig* config) {
     announced = config == nullptr ? AnnouncedSizes{} : FindAnnouncedSizes(config->data, config->size);
     uint32_t bytes = 0;
     if (!PlanPictureBuffers(width, height, announced, bytes)) return 0;
+    // A size the rescaler cannot take to the declared one refuses the stream here, as it did when
+    // the buffers were made at once; only memory is left to fail at the first packet.
+    if (!AnnouncedSizesRescale(width, height, announced)) return 0;
 
     const VideoLibraryNames names = VideoLibraryNamesFor(fourcc);
     codecModule = CodecLibraryUse(LoadCodecLibrary(names.preferred, names.legacy));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The decoder for RealVideo streams (media kind 2): drives the video codec library, which
 // writes each picture straight into the frame buffer, and hands the host pictures at the
 // declared size.

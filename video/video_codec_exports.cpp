@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "video/video_codec_exports.h"
 
 // All five are required: a library without HiveMessage is refused, although only Flush calls it.

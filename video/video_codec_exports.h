@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The video codec library's five operations and the two export names of each, in the order the
 // decoder looks them up.
 #pragma once

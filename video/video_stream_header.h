@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The RealVideo stream header as the container stores it (big-endian fields), read through a
 // zeroed 48-byte working copy so that nothing past the host's bytes is ever read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Super-block assembly plus de-interleaving, as Decode does it for COOK, ATRC and SIPR, against
 // memcpy of the same super-block bytes in the same run. Every round times every case's two
 // methods once, round-robin (the order of the two alternating from round to round), so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The container reader's time on crafted files of the shapes that once made it slow: many
 // streams, much damage, and both at once. Each file is made in memory, then its headers are read
 // and every packet walked (what `rmhost decode` does before any decoding); the figure is the best

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The plug-in's own share of a real decode: the video frames of a file, read and reassembled
 // once, fed in interleaved rounds (a) through the plug-in's catalogue entry points, as a host
 // does, and (b) straight to the codec library's Init and Transform, as the plug-in itself calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "opencodecs/audio/aac_access_units.h"
 
 #include "common/big_endian.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The access units of one AAC packet as RealMedia files carry them: a 16-bit big-endian field
 // whose bits 4 to 7 count the units, one 16-bit big-endian size per unit, then the units' bytes
 // one after the other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "opencodecs/audio/live_instances.h"
 
 #include "opencodecs/avcodec/exclusive_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "opencodecs/audio/pcm_writer.h"
 
 #include <cmath>

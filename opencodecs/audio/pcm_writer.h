@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Decoded samples turned into the 16-bit interleaved PCM the plug-in hands on. Float samples
 // are rounded as libswresample rounds (to nearest, ties to even, after scaling by 32768) and
 // saturated. Where the decoder's output does not match the format the stream declared (and for

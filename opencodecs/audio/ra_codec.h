@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One RealAudio stream decoded by libavcodec behind the audio codec API. The decoder opens at
 // RAInitDecoder, or for SIPR (whose mode follows the flavor) at RASetFlavor. Each frame the
 // plug-in hands over is cut into the decoder's packets, and everything decoded from them is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The audio codec library's entry points. The same source serves every audio library; each is
 // built with the fourcc of its file name (OPENCODEC_AUDIO_FOURCC), which chooses the decoder.
 #include "codecapi/audio_codec_api.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a RealAudio stream's init record and flavor tell the decoder, as the container's demuxer
 // sets libavcodec up: the decoder, block_align (the sub-packet size for COOK and ATRC, the
 // coded frame size for 28.8, the flavor's frame size for SIPR), the extradata, and how each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // DNET frames are stored with the bytes of every 16-bit word swapped; this swaps them back in
 // place. A last odd byte has no partner and stays.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Owners of libavcodec's objects: every context, frame and packet is freed by its owner.
 #pragma once
 

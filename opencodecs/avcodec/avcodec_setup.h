@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // libavcodec's process-wide state inside a host: its log is silenced (a DLL writes nothing to
 // stderr), and every decoder is opened under one lock, because the decoders' one-time table set-up
 // is not thread-safe in a build without a thread layer while hosts create decoders on several

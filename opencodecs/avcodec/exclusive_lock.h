@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A slim reader/writer lock held exclusively for a scope. It needs no kernel object, so a library
 // that uses it can be loaded and unloaded without end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A codec instance handed to the host as an opaque handle: the host holds it between the
 // library's create and free operations, and these two functions are the only places where the
 // owner changes hands.

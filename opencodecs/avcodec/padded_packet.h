@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The bytes of one packet as libavcodec reads them: copied out of the host's memory (which
 // carries no padding) into a buffer that grows only when a packet is larger than any before,
 // with zeroed padding behind the data so the bitstream readers may read ahead.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Fetches Debian's ffmpeg source package (the version of the installed ffmpeg binary package)
 # through a private apt configuration and cross-builds a static, LGPL libavcodec + libavutil for
 # 32-bit Windows with only the RealMedia decoders. Built once per configuration: a second run

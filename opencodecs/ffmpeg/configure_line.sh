@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Prints the configure options of the open codec libraries' libavcodec: a static, LGPL-only
 # cross build for 32-bit Windows with the RealMedia decoders and nothing that looks at the host
 # machine. A change here rebuilds libavcodec on the next build.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A decoded picture written into the host's frame buffer, whose size the codec is not told:
 // the plug-in sized it for the pictures the stream announced, so a picture is written only when
 // it is no larger than the largest of those. Layout: planar 4:2:0 at the decoded size, Y at 0

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One RealVideo stream decoded by libavcodec behind the video codec API: the stream is set up
 // from the init record and the size list, and the decoder is opened on the first Transform,
 // when both have arrived.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The video codec library's entry points. Each operation is exported under its RV20toYUV420
 // and its RV40toYUV420 name (the .def file gives the second names), so the one library serves
 // every RealVideo version under the file names the plug-in asks for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "opencodecs/video/rv_stream_setup.h"
 
 #include "common/big_endian.h"

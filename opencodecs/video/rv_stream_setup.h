@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a RealVideo stream's set-up records tell the decoder: which of libavcodec's decoders
 // serves it, the extradata that decoder reads (as the container's demuxer builds it), and the
 // largest picture the stream announced, the bound for every picture written to the host.

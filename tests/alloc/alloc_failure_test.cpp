@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Allocation failure, one allocation at a time: while CreateDecoder runs for each kind of
 // decoder (tests/alloc/alloc_sweep.h), and while an AAC packet grows its buffer, the n-th
 // allocation fails for n = 1, 2, ... until the call gets through. Every failed call must fail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The allocation-failure sweep of CreateDecoder (tests/alloc/alloc_sweep.h) under Wine, with the
 // stand-in codec DLLs loaded by the real loader from the folder that a private
 // HKEY_CLASSES_ROOT names (the RealNetworks value, or the Helix value where the case says so).

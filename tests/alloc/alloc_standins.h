@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // In-process stand-in codec libraries for the allocation-failure run. They allocate nothing
 // themselves (instances come from a fixed pool), so every counted allocation is the plug-in's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The allocation-failure sweep shared by the Linux run (in-process stand-in tables) and the Wine
 // run (stand-in DLLs under the real loader): while CreateDecoder runs, the n-th allocation is
 // refused for n = 1, 2, ... until the call gets through. Every refused call must give null and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tests/audio/audio_header_builder.h"
 
 namespace {

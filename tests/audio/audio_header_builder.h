@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Builds RealAudio stream headers as the container stores them (big-endian fields), for tests.
 #pragma once
 

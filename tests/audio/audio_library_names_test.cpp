@@ -1,9 +1,13 @@
-// The codec library file names a stream's fourcc asks for, and the AAC buffer growth rule.
+// SPDX-License-Identifier: LGPL-2.1-or-later
+// The codec library file names a stream's fourcc asks for, the folder text taken from a loaded
+// library's file name, and the AAC buffer growth rule.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "audio/aac_packet_buffer.h"
+#include "audio/audio_codec_folder.h"
 #include "audio/audio_library_names.h"
 #include "common/fourcc.h"
 
@@ -41,6 +45,40 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{MakeFourcc('R', 'A', 'C', 0), u"RAC.dll", u"RAC3260.dll"},
                       NameCase{0, u".dll", u"3260.dll"},
                       NameCase{MakeFourcc('\xE9', 'x', 'y', 'z'), u"\u00E9xyz.dll", u"\u00E9xyz3260.dll"}));
+
+// A file name of `length` characters: "C:\\", one folder of the rest, "\\COOK.dll".
+std::string LongName(size_t length) {
+    const std::string file = "\\COOK.dll";
+    return "C:\\" + std::string(length - 3 - file.size(), 'd') + file;
+}
+
+struct FolderNameCase {
+    const char* label;
+    std::string name;
+    uint32_t length;  // as the loader reports it
+    std::string folder;
+};
+
+void PrintTo(const FolderNameCase& c, std::ostream* os) { *os << c.label; }
+
+class CodecFolderFromNameTest : public ::testing::TestWithParam<FolderNameCase> {};
+
+TEST_P(CodecFolderFromNameTest, IsTheNameUpToItsLastBackslash) {
+    char folder[kCodecFolderCapacity];
+    std::memset(folder, 'x', sizeof folder);
+    CodecFolderFromModuleName(GetParam().name.c_str(), GetParam().length, folder);
+    EXPECT_EQ(std::string(folder), GetParam().folder);
+}
+
+// The loader reports the buffer's capacity for a name it had to cut: that name's folder may be
+// some other folder, so it gives none.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodecFolderFromNameTest,
+    ::testing::Values(FolderNameCase{"Plain", "C:\\Codecs\\COOK.dll", 18, "C:\\Codecs\\"},
+                      FolderNameCase{"NoBackslash", "COOK.dll", 8, ""}, FolderNameCase{"Empty", "", 0, ""},
+                      FolderNameCase{"Longest", LongName(259), 259, LongName(259).substr(0, 259 - 8)},
+                      FolderNameCase{"Cut", LongName(300).substr(0, 259), 260, ""}),
+    [](const ::testing::TestParamInfo<FolderNameCase>& info) { return std::string(info.param.label); });
 
 struct GrowthCase {
     int32_t size;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Frame and block orders written out by hand, so that the tests of the reordering take their
 // expected values from the stream formats, not from the code under test.
 #pragma once

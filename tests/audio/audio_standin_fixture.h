@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A test's view of one audio stream: a private registry root whose codec folder holds one
 // stand-in audio codec library, the stand-in's settings and call log, and the host's handles.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Block durations and the snapping of block times to the end of the block before.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The folder text an audio codec library is handed (RAOpenCodec2's folder and the access path
 // "DT_Codecs=<folder>"), for codec folders whose names the ANSI code page holds and for those
 // it cannot hold. In the second case the text is the folder's short form, so that a codec that
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "codeclib/codec_library_search.h"
+#include "codeclib/platform.h"
 #include "platform/win32_handles.h"
 #include "platform/win32_text.h"
 #include "plugin/entry_points.h"
@@ -112,18 +114,24 @@ protected:
         return received;
     }
 
+    // The case's folders, one inside the other; the innermost last.
+    std::vector<std::unique_ptr<testenv::ScopedFolder>> MakeFolders(const FolderCase& c) {
+        std::vector<std::unique_ptr<testenv::ScopedFolder>> made;
+        std::u16string path = scratch_.Path();
+        for (const std::u16string& name : c.folders) {
+            path += name + u"\\";
+            made.push_back(std::make_unique<testenv::ScopedFolder>(path));
+        }
+        return made;
+    }
+
     testenv::PrivateClassesRoot root_;
     testenv::TempFolder scratch_;
 };
 
 TEST_P(CodecFolderText, NamesTheFolderTheLibraryWasLoadedFrom) {
     const FolderCase& c = GetParam();
-    std::vector<std::unique_ptr<testenv::ScopedFolder>> made;
-    std::u16string path = scratch_.Path();
-    for (const std::u16string& name : c.folders) {
-        path += name + u"\\";
-        made.push_back(std::make_unique<testenv::ScopedFolder>(path));
-    }
+    const std::vector<std::unique_ptr<testenv::ScopedFolder>> made = MakeFolders(c);
     const testenv::ScopedFolder& folder = *made.back();
     const bool held = c.heldBy == kAnyCodePage || c.heldBy == GetACP();
 
@@ -144,19 +152,61 @@ TEST_P(CodecFolderText, NamesTheFolderTheLibraryWasLoadedFrom) {
     EXPECT_TRUE(received.fileOpened) << "the codec cannot open files from the folder text it is given";
 }
 
+// A short form that just fills the buffer is cut as the loader cuts names: capacity - 1
+// characters and the terminator, the capacity as the length; one more unit holds it whole.
+// Nothing is written past the buffer. (A name the code page holds is the loader's own text.)
+class CodecShortFormText : public CodecFolderText {};
+
+TEST_P(CodecShortFormText, IsCutToTheBufferItIsGiven) {
+    const std::vector<std::unique_ptr<testenv::ScopedFolder>> made = MakeFolders(GetParam());
+    const std::u16string codec = made.back()->Path() + u"COOK.dll";
+    testenv::CopyBuiltLibrary(u"audio_standin_full.dll", codec);
+    const win32::UniqueLibrary library(LoadLibraryW(Wide(codec)));
+    ASSERT_TRUE(library);
+    const auto module = reinterpret_cast<platform::Module>(library.get());
+    char whole[1024] = {};
+    const uint32_t length = platform::ModuleFileNameAnsi(module, whole, sizeof whole);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, sizeof whole);
+    for (const uint32_t capacity : {length, length + 1}) {
+        SCOPED_TRACE(::testing::Message() << "capacity " << capacity << " for " << whole);
+        std::string buffer(capacity + 1, '#');
+        const uint32_t got = platform::ModuleFileNameAnsi(module, &buffer[0], capacity);
+        const bool cut = capacity == length;
+        EXPECT_EQ(got, cut ? capacity : length);
+        EXPECT_EQ(buffer.substr(0, capacity - 1), std::string(whole, capacity - 1));
+        EXPECT_EQ(buffer[capacity - 1], cut ? '\0' : whole[capacity - 1]);
+        EXPECT_EQ(buffer[capacity], '#') << "written past the buffer";
+    }
+}
+
 std::vector<FolderCase> FolderCases() {
     std::vector<FolderCase> cases = {
         {"Ascii", {u"codecs"}, kAnyCodePage},
         {"Cyrillic", {u"\u043a\u043e\u0434\u0435\u043a\u0438"}, 1251},
         {"Japanese", {u"\u30b3\u30fc\u30c7\u30c3\u30af"}, 932},
         {"LatinParentCyrillicChild", {u"m\u00e9dias", u"\u043a\u043e\u0434\u0435\u043a\u0438"}, kNoCodePage},
+        // Letters another code page would only approximate (L for U+0141, z for U+017A): the
+        // approximation names a folder that is not there.
+        {"BestFitLetters", {u"\u0141\u00f3d\u017a"}, 1250},
     };
     // Letters of the Western code page are held as they are, byte for byte.
     if (GetACP() == 1252) cases.push_back({"Latin1", {u"m\u00e9dias-\u00e0-\u00fc"}, 1252});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, CodecFolderText, testing::ValuesIn(FolderCases()),
-                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+// The folders this system's code page cannot hold.
+std::vector<FolderCase> ShortFormCases() {
+    std::vector<FolderCase> cases;
+    for (const FolderCase& c : FolderCases()) {
+        if (c.heldBy != kAnyCodePage && c.heldBy != GetACP()) cases.push_back(c);
+    }
+    return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<FolderCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Folders, CodecFolderText, testing::ValuesIn(FolderCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Folders, CodecShortFormText, testing::ValuesIn(ShortFormCases()), CaseName);
 
 }  // namespace

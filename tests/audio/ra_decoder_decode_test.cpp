@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Packets through DecodeSample and blocks through GetDecodedOutput: super-block assembly,
 // de-interleaving, the AAC family, skipped frames, block times and Flush.
 #include <gtest/gtest.h>

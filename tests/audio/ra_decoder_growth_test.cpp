@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A header stream whose super-block is large: Open takes little, the assembly buffer grows with
 // the rows that arrive up to two super-blocks, a growth that fails drops the packet only, and
 // once the buffer is whole decoding allocates nothing more.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Opening, closing and destroying audio streams against the stand-in codec libraries, driven
 // through the host's entry points.
 #include <gtest/gtest.h>

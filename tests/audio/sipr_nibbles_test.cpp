@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The SIPR nibble-block swaps: fixed cases from the block table, and over a table of sizes the
 // shipped path against the unit-by-unit reference and the block order written out by hand.
 #include <gtest/gtest.h>

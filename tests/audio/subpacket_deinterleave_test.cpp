@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The COOK / ATRC sub-packet reordering: received sub-packet k is filled with the value k, and
 // each case names which received sub-packet every output place must hold.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stream header reader: signature search, byte order, codec data location and the
 // super-block geometry. Every configuration lies flush against an inaccessible page, so a read
 // past its last byte faults.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // When the cache cannot store the entry for a fresh load, the load is undone and no module is
 // given: otherwise the library would stay loaded with nothing left to give it back.
 #include <gtest/gtest.h>

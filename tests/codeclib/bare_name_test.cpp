@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Bare file names load from the test program's own folder and the system folders, never from
 // the current directory, where a file planted next to a media file would otherwise be run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The order in which the search tries its candidates, seen through the loader: copies of the
 // stand-ins are placed in every folder of a case, and each load shows which copy came first;
 // that copy is then released and deleted and the next load shows the one behind it.

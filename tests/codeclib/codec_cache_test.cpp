@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Sharing of loaded codec libraries: one entry per load through a folder, one shared entry for
 // a bare name, unloading with the last user, and clearing at unload without unloading.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The registry values that name codec folders, and the common codecs folder.
 #include <gtest/gtest.h>
 

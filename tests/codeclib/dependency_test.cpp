@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A codec library's own imports come from its folder, the application folder and the system
 // folders, never from the current directory, where the media file and whatever was planted
 // beside it sit. drvc.dll here imports depx.dll.

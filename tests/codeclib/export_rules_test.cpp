@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the plug-in requires of a codec library's exports: the decoders refuse a library by this
 // rule and `rmhost probe` names what it lacks by the same one.
 #include <gtest/gtest.h>

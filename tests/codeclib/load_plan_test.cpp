@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How each candidate is handed to the loader, on loaders with and without the safe search
 // flags. The older loaders' branch cannot run under Wine, so it is checked here as a table.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The cache's lock is never held while the loader runs a library's DllMain: a use given back
 // and a shared use taken on one thread go through while another thread's library is still in
 // its DllMain (which waits at a gate the test opens only afterwards).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The nothrow storage: what each form holds after a growth that succeeds and after one the heap
 // refuses.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A robust stand-in audio codec library for the randomized host driver: every operation, random
 // statuses and output lengths. RADecode reads the whole frame it is handed and writes at most
 // the capacity it is given, as the plug-in relies on; anything the plug-in passes wrongly (a

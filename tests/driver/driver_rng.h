@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A small deterministic generator shared by the randomized driver and its stand-in codecs, so a
 // run is reproduced exactly from its printed seed.
 #pragma once

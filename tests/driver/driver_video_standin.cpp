@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A robust stand-in video codec library for the randomized host driver: exports every operation
 // under both name families and answers with random statuses, picture flags, times and decoded
 // sizes. Like a real codec it writes decodedWidth x decodedHeight x 3 / 2 bytes, and only for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The randomized host: loads rmvbdec.dll by path and drives it through its catalogue as a
 // careless host would: many handles of all thirteen fourccs with random stream formats and
 // headers, random and truncated packets, flushes, output calls and releases in random order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Fuzzes an audio stream from CreateDecoder to ReleaseDecoder through the host's entry points:
 // every catalogued audio fourcc (and a video one opened as audio), a fuzzed stream format and
 // configuration (a RealAudio header of version 4 or 5 with fuzzed geometry and codec data, cut

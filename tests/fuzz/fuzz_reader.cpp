@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Fuzzes the RealMedia reader the tools use on untrusted files: the input is the file. Chunk
 // walk, stream headers, the packet lists with their damage handling, video frame assembly and
 // audio rows. Checks: damaged regions and packets lie inside the file, in file order and never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Fuzzes the picture rescaler at a fuzzed kernel level: fuzzed source and destination sizes
 // (most pictures a few thousand pixels, larger and long thin ones rare, so that a run goes deep)
 // and picture bytes. The rescale into a buffer of its own and the decoder's step within the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the fuzz targets share: a reader that takes the fuzz input front to back (zeros once it
 // runs out, so any input is a valid run and seed files are easy to write), exact-size copies so
 // that a read past the host's bytes faults, a check that ends the run, and the record of which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Fuzzes a video stream from CreateDecoder to ReleaseDecoder through the host's entry points: the
 // declared size and frame rate, the stream header, where the codec library is found and which
 // names it exports, then packets, flushes and output calls. The codec is an in-process stand-in

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Writes the fuzz targets' seed corpora (tests/fuzz/<target>/corpus). Each seed is the byte
 stream a target reads front to back (tests/fuzz/fuzz_support.h): one ordinary stream or picture
 per seed, plus the bad inputs worth starting from. Run again after changing a target's input

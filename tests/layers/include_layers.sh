@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The source folders are layers, each including only those below it (the README's "Layout"
 # names the same ones). Every folder of the tree belongs to one; a folder the table does not
 # name fails the check, so a new room is placed before it is used. Every quoted include of every
@@ -14,7 +15,8 @@ set -euo pipefail
 # The shipped layers' libraries (CMakeLists.txt) link in the same order and see only these
 # folders, so the compiler refuses an upward include too; the open codec libraries' rooms share
 # one library, and this check keeps them apart.
-# "build" holds no code; "stb" is the one outside header the tools include by a quoted name.
+# "build" holds no code; "stb" holds the outside headers included by a quoted name: the tools
+# write PNGs with one, the tests read them back with the other.
 LAYERS='
 common      common/               common
 codecapi    codecapi/             common codecapi
@@ -34,12 +36,14 @@ samples     tools/samples/        common codecapi samples
 rmwrite     tools/rmwrite/        common codecapi codeclib audio samples reader rmwrite
 rvenc       tools/rvenc/          common codecapi codeclib audio samples reader rmwrite rvenc
 rmhost      tools/rmhost/         common codecapi codeclib platform rescaler video audio plugin reader rmhost stb
+package     tools/package/        package
 tools       tools/*               common codecapi codeclib platform rescaler video audio plugin reader samples rmwrite rvenc rmhost tools
-tests       tests/                common codecapi codeclib platform rescaler video audio plugin avcodec openvideo openaudio opencodecs reader samples rmwrite rvenc rmhost tools tests
+tests       tests/                common codecapi codeclib platform rescaler video audio plugin avcodec openvideo openaudio opencodecs reader samples rmwrite rvenc rmhost tools stb tests
 bench       bench/                common codecapi codeclib platform rescaler video audio plugin avcodec openvideo openaudio opencodecs reader samples rmwrite rvenc rmhost tools tests bench
 build       .ci/                  build
 build       cmake/                build
 stb         stb_image_write.h     stb
+stb         stb_image.h           stb
 '
 
 # The layer a path (of a file, or of an include relative to the root) belongs to: the line with

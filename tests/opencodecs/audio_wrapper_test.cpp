@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The audio libraries' own logic: splitting AAC packets into access units, swapping DNET words
 // back, the decoder set-up each fourcc gets, and turning decoded samples into the declared PCM.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Drives the built open codec libraries (build/codecs/) through their entry points as the
 // plug-in does, with streams of every kind and packets of random bytes: the tests of the
 // libraries and the load/unload cycles of the lifetime test share it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Small real bitstreams written by Debian's ffmpeg (the commands beside each), for the tests
 // that show a whole decode path of a library.
 #pragma once

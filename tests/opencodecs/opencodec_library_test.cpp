@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The built open codec libraries driven through their entry points: every kind of stream is
 // set up, random bytes never crash a decoder or make it write beyond what the caller gave, and
 // the handles and set-up behave as the plug-in relies on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The video library's own logic: the decoder chosen by the stream version, the extradata built
 // from the init record and the size list, and the bound on the pictures written to the host.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Checks a shipped DLL's PE header and tables (the plug-in, the open codec libraries): dynamic
 # base, NX and NO_SEH set, exactly the exports its .def file names (the first at ordinal 1),
 # imports from system DLLs only, no symbol table (the symbols are in the debug file the DLL links

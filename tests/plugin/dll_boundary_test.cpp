@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The DLL as a host sees it: loaded by path, catalogue through the export, every entry point
 // called through the catalogue with the argument words pushed by hand.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A host that loads and unloads the plug-in over and over, as players do per file or per probe,
 // optionally creating, feeding and releasing a video and an audio decoder in every cycle. After
 // each unload the plug-in must be gone, and at the end the process must have as many free TLS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Unloading the plug-in with codec libraries still listed in its cache: the entries go, the
 // libraries stay loaded (handles still alive at that point are abandoned, not destroyed).
 #include <windows.h>

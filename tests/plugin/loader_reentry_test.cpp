@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The plug-in called under the loader's lock, with the real DLL: a codec library whose DllMain
 // creates (and releases) a decoder, and a host DLL that releases a decoder in its
 // DLL_PROCESS_DETACH while another thread creates decoders. Neither may hang.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Calls a function with 32-bit arguments pushed right to left, as a host built with another
 // compiler does, and reports how far the callee moved the stack pointer back.
 #pragma once

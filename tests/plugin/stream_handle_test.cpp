@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The handle's contract with its decoder, observed through a decoder that records its calls.
 #include <gtest/gtest.h>
 

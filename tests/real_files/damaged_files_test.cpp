@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Damaged copies of the real files (bits flipped, files cut) through the whole chain: rmhost's
 // reader, the plug-in and the open codec libraries. No crash and no hang (each file's case runs
 // in a process of its own under the test timeout), memory that does not grow from file to file,
@@ -93,7 +94,9 @@ void CheckIntactPart(const RealFile& file, const fs::path& damaged, const fs::pa
     withDamage += d.summary.Damaged() ? 1 : 0;
     if (file.video) {
         const uint64_t intactPictures = EndingBefore(ends.video, firstDamage);
-        // The pictures a decoder holds back come out only with the next frame.
+        // The picture the decoder holds when the damage comes may be lost to it (a damaged frame
+        // that reads as a picture of another size makes the decoder drop the one it holds, for
+        // instance): the pictures before it are compared.
         const uint64_t out = intactPictures > file.heldBack ? intactPictures - file.heldBack : 0;
         const realfiles::Agreement a = realfiles::ComparePictures(d.pictures, pictures, d.pictureBytes, out);
         // The slot of a picture dropped at a size change is filled when the next picture comes
@@ -133,7 +136,7 @@ TEST_P(DamagedFileTest, IntactPartDecodesAsFfmpegDoes) {
     const realfiles::Decoded intact = realfiles::DecodeThroughPlugin(file, original, workPath);
     ASSERT_FALSE(intact.refused) << intact.message;
     if (file.video) {
-        ASSERT_EQ(intact.pictures.size() / intact.pictureBytes + file.heldBack, ends.video.size());
+        ASSERT_EQ(intact.pictures.size() / intact.pictureBytes, ends.video.size());
         pictures = realfiles::ReferenceVideo(file, intact.width, intact.height, intact.summary.frameRate);
     }
     const testenv::ProcessResources before = testenv::MeasureProcessResources();

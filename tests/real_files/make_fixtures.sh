@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Writes the real-file fixtures with Debian's ffmpeg into OUT: short RealMedia files of the kinds
 # its muxer writes (RealVideo 1.0 and 2.0 at several sizes and bit rates, AC-3, AAC, RealAudio
 # 14.4, and AC-3 beside RealVideo 2.0), and beside each its reference decode by ffmpeg itself:

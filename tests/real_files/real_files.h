@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The files Debian's ffmpeg writes for these tests (make_fixtures.sh), with ffmpeg's own decode
 // of each beside it, and what a decode through the plug-in and the open codec libraries gives,
 // set against that reference picture for picture and sample for sample.
@@ -18,8 +19,8 @@ struct RealFile {
     bool video, audio;
     bool floatAudio;     // the decoder works in floating point: the last rounding may differ by one
     bool probed;         // written by rmwrite: NAME.probe holds what ffmpeg's demuxer reports
-    // Pictures the decoder still holds at the end, which the flush message has no buffer for
-    // (RealVideo 3.0 and 4.0 decoders keep one back).
+    // Pictures the decoder holds back until the packet that ends the stream (RealVideo 3.0 and
+    // 4.0 decoders keep one back).
     uint32_t heldBack = 0;
     const char* y4mRate = nullptr;  // the frame rate the Y4M header must give, where the row says
     // Pictures the decoder drops at size changes (the one just before each change).

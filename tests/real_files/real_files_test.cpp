@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Files ffmpeg writes, decoded through the plug-in and the open codec libraries exactly as a host
 // drives them: every picture equal to ffmpeg's own decode of the same file, every PCM sample
 // equal (floating-point decoders: within one level, and how often that happens is printed).
@@ -31,12 +32,13 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         realfiles::DecodeThroughPlugin(file, realfiles::FixturePath(file, ".rm"), std::wstring(folder.begin(), folder.end()));
     ASSERT_FALSE(d.refused) << d.message;
     EXPECT_EQ(d.summary.damage.regions, 0u);
-    // Frames that gave no picture: only those the decoder still holds at the end, which is no
-    // damage (an intact file exits with 0),
+    // The end packet brings out what the decoder held back: no frame is without its picture but
+    // those the decoder drops before a size change (the picture before each, as ffmpeg's does),
+    // and an intact file exits with 0.
     EXPECT_EQ(d.summary.framesRefused, 0u);
-    EXPECT_EQ(d.summary.picturesHeldBack, file.heldBack);
-    // and those it drops at a size change (the picture before each).
-    EXPECT_EQ(d.summary.framesWithoutPicture, file.droppedAtSizeChange);
+    EXPECT_EQ(d.summary.framesCodecRefused, 0u);
+    EXPECT_EQ(d.summary.picturesHeldBack, 0u);
+    EXPECT_EQ(d.summary.framesDroppedAtSizeChange, file.droppedAtSizeChange);
     EXPECT_EQ(rmhost::ExitStatus(d.summary), 0);
     if (file.y4mRate != nullptr) {
         EXPECT_EQ(rmhost::FrameRateRatio(d.summary.frameRate), file.y4mRate);
@@ -68,13 +70,13 @@ TEST_P(RealFileTest, DecodesAsFfmpegDoes) {
         std::printf("real file %s: %llu pictures of %llu compared, %llu equal\n", file.name,
                     (unsigned long long)a.compared, (unsigned long long)(reference.size() / d.pictureBytes),
                     (unsigned long long)a.equal);
-        EXPECT_EQ(d.pictures.size() / d.pictureBytes + file.heldBack, reference.size() / d.pictureBytes)
+        EXPECT_EQ(d.pictures.size() / d.pictureBytes, reference.size() / d.pictureBytes)
             << "pictures out of the plug-in and of ffmpeg";
         EXPECT_EQ(a.equal, a.compared) << "first differing picture " << a.firstDifference;
         // The pictures carry the times ffmpeg gives them: the first and the last one out.
         const std::vector<realfiles::ReferencePicture> times = realfiles::ReadTimes(file);
-        ASSERT_GT(times.size(), file.heldBack);
-        const double last = times[times.size() - 1 - file.heldBack].seconds;
+        ASSERT_FALSE(times.empty());
+        const double last = times.back().seconds;
         EXPECT_NEAR(double(d.summary.firstPictureTime), times.front().seconds * 1e7, 1e4);
         EXPECT_NEAR(double(d.summary.latestPictureTime), last * 1e7, 1e4);
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What each open codec library sets libavcodec up with, from the records the plug-in builds of a
 // real file's stream header, against what ffmpeg's demuxer reports of the same file: the
 // decoder, the extradata, the picture size or the rate and channels. Every file of the table,

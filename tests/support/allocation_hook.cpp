@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tests/support/allocation_hook.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The test programs' one replacement of the global allocation functions. A program that links
 // rmvb_alloc_hook sends every operator new through here, the plug-in's code linked into it
 // included (a codec DLL's own allocations are not). While a Window is open on a thread, that

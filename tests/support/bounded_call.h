@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A call on a thread of its own that a test waits for only so long, so that a deadlock under the
 // loader's lock fails the test instead of stopping the run. (Wine tests only.) A thread starts and
 // ends under the loader's lock (its attach and detach notifications), so a call that is to run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codec library search's fixed-storage texts as standard strings, for comparisons and
 // failure messages in tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What codec tests need of the machine: a private HKEY_CLASSES_ROOT for the test process,
 // scratch folders, and stand-in codec libraries placed under the file names the plug-in asks for.
 #pragma once

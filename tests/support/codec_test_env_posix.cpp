@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codec test environment of the Linux build. The registry root is the platform layer's
 // in-memory map; folders are Windows-style paths that exist only in that layer; placing a
 // stand-in opens a private copy of its shared object in-process (a copy per placement, so each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include <windows.h>
 
 #include <stdexcept>
@@ -55,6 +56,9 @@ struct PrivateClassesRoot::Mapping {
 PrivateClassesRoot::PrivateClassesRoot() {
     static unsigned long counter = 0;
     const std::u16string path = u"Software\\rmvbdec-tests\\" + Number(GetCurrentProcessId()) + u"-" + Number(++counter);
+    // A process that died before its teardown left its key behind, and process ids are reused:
+    // the key starts empty, whatever an earlier process of this id put there.
+    RegDeleteTreeW(HKEY_CURRENT_USER, W(path));
     mapping_ = std::make_unique<Mapping>(path);
     CheckStatus(mapping_->root.Status(), "mapping HKEY_CLASSES_ROOT to a private key");
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Bytes placed flush against an inaccessible page, so that reading one byte past them faults.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A simulation of the platform layer for the Linux build that runs the decoders under the
 // sanitizers and the fuzzers; it makes no system call of its own. Codec libraries are in-process
 // export tables registered by tests under Windows-style paths; the loader counts loads per file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The simulated platform of the Linux sanitizer and fuzz builds, set up by tests: codec libraries
 // are in-process tables of exports registered under a file path, the registry's
 // HKEY_CLASSES_ROOT is a map held in memory, and the Windows directory is a text the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a process holds that a DLL could fail to give back when it is unloaded: TLS slots, open
 // handles and private memory, measured with the real Windows functions (Wine's among them).
 #pragma once

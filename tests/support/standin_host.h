@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The host's side of a codec test: handles released as a host releases them, codec
 // configurations and packets built from bytes, and one stand-in codec library placed in a
 // private codec folder and configured through the test's own load of it.

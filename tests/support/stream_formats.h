@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stream format records tests hand to CreateDecoder, for test programs and stand-in DLLs alike.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Checks which ends of a Windows program the emulator wrapper runs once more: only a test
 # executable that passed and then died of SIGSEGV, and only once. A stand-in `wine` on PATH
 # plays the program's runs from a script of statuses and outputs.

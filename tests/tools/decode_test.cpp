@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // decode end to end: the sample file through the built plug-in and the sample codec libraries,
 // as rmhost does it, with checks on the Y4M, the WAV and the PNG; and the failures a user meets.
 #include <windows.h>
@@ -321,6 +322,7 @@ TEST_F(DecodeTest, AudioBlocksInAnotherFormatAreReportedNotDropped) {
     }
     EXPECT_EQ(summary.audioBlocks, 3u);
     EXPECT_EQ(summary.audioBlocksRefused, 2u);
+    EXPECT_EQ(summary.sampleRate, 22050) << "the sound's spans count in the WAV's rate";
     const std::string text = messages.Text();
     EXPECT_EQ(Count(text, "changes the format to 44100 Hz"), 1u) << text;
     EXPECT_EQ(Little(ReadFile(o.audioOut), 40, 4), 64u) << "only the first block is in the WAV";

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Runs tools/demo.cmd (under Wine's cmd when WINE_RUN names the build's Wine wrapper) with the
 # build folder and an output folder of its own, then checks what it printed and left: the
 # sample file, every picture of the Y4M at the declared size, the WAV of the tone, the PNG.

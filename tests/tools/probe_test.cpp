@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // probe against stand-ins placed where the plug-in looks: the registry folders, the common
 // codecs folder and the application folder (bare names). The sample codec libraries serve as
 // the stand-ins; fourccs outside the catalogue give file names no other test uses.

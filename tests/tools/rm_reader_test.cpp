@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The container reader on the project's own sample file and on files written by ffmpeg: chunk
 // walk, headers, packet counts and times, reassembled frames; damaged headers rejected, and
 // damaged or truncated packet lists giving every intact packet.
@@ -29,6 +30,10 @@ struct Sample {
     rmwrite::SampleFileFacts facts;
     std::vector<uint8_t> bytes;
     Sample() { bytes = rmwrite::MakeSampleFile(options, &facts); }
+    explicit Sample(uint32_t frames) {
+        options.frameCount = frames;
+        bytes = rmwrite::MakeSampleFile(options, &facts);
+    }
 };
 
 TEST(RmReaderSample, ChunksStreamsAndHeaders) {
@@ -72,39 +77,44 @@ TEST(RmReaderSample, ChunksStreamsAndHeaders) {
 }
 
 TEST(RmReaderSample, PacketsFramesAndSegmentTables) {
-    const Sample sample;
-    const rm::RmFile file = rmtest::OpenBytes(sample.bytes);
-    const rmtest::FileContents all = rmtest::ReadAll(file, 0);
-    uint32_t video = 0, audio = 0, previousTime = 0;
-    for (const rmtest::StoredPacket& packet : all.packets) {
-        (packet.streamNumber == 0 ? video : audio)++;
-        EXPECT_GE(packet.timeMs, previousTime) << "packets are interleaved by time";
-        previousTime = packet.timeMs;
-    }
-    EXPECT_EQ(video, sample.facts.videoPackets);
-    EXPECT_EQ(audio, sample.facts.audioPackets);
-    EXPECT_EQ(all.droppedFrames, 0u);
-
-    ASSERT_EQ(all.frames.size(), sample.options.frameCount);
-    for (size_t i = 0; i < all.frames.size(); ++i) {
-        const rm::VideoFrame& frame = all.frames[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(frame.timeMs, i * 100);
-        EXPECT_TRUE(frame.keyframe);
-        const uint8_t* payload = frame.packet.data() + 1 + 8 * frame.SegmentCount();
-        ASSERT_EQ(std::memcmp(payload, "SVID", 4), 0);
-        EXPECT_EQ(payload[4] | (payload[5] << 8), int(sample.facts.frameWidths[i]));
-        // Fragments of maxPiece bytes each: one segment per piece, at its offset.
-        const size_t pieces = (frame.PayloadSize() + sample.options.maxPiece - 1) / sample.options.maxPiece;
-        ASSERT_EQ(frame.SegmentCount(), pieces);
-        for (size_t s = 0; s < pieces; ++s) {
-            EXPECT_EQ(frame.packet[1 + 8 * s], 1);  // {1, offset}, little-endian words
-            EXPECT_EQ(frame.SegmentOffset(s), s * sample.options.maxPiece);
+    // 100 frames make a file larger than the reader's buffer (1 MiB): it is read across refills.
+    for (const uint32_t frames : {30u, 100u}) {
+        SCOPED_TRACE(::testing::Message() << frames << " frames");
+        const Sample sample(frames);
+        const rm::RmFile file = rmtest::OpenBytes(sample.bytes);
+        const rmtest::FileContents all = rmtest::ReadAll(file, 0);
+        uint32_t video = 0, audio = 0, previousTime = 0;
+        for (const rmtest::StoredPacket& packet : all.packets) {
+            (packet.streamNumber == 0 ? video : audio)++;
+            EXPECT_GE(packet.timeMs, previousTime) << "packets are interleaved by time";
+            previousTime = packet.timeMs;
         }
+        EXPECT_EQ(video, sample.facts.videoPackets);
+        EXPECT_EQ(audio, sample.facts.audioPackets);
+        EXPECT_EQ(all.droppedFrames, 0u);
+
+        ASSERT_EQ(all.frames.size(), sample.options.frameCount);
+        for (size_t i = 0; i < all.frames.size(); ++i) {
+            const rm::VideoFrame& frame = all.frames[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(frame.timeMs, i * 100);
+            EXPECT_TRUE(frame.keyframe);
+            const uint8_t* payload = frame.packet.data() + 1 + 8 * frame.SegmentCount();
+            ASSERT_EQ(std::memcmp(payload, "SVID", 4), 0);
+            EXPECT_EQ(payload[4] | (payload[5] << 8), int(sample.facts.frameWidths[i]));
+            // Fragments of maxPiece bytes each: one segment per piece, at its offset.
+            const size_t pieces = (frame.PayloadSize() + sample.options.maxPiece - 1) / sample.options.maxPiece;
+            ASSERT_EQ(frame.SegmentCount(), pieces);
+            for (size_t s = 0; s < pieces; ++s) {
+                EXPECT_EQ(frame.packet[1 + 8 * s], 1);  // {1, offset}, little-endian words
+                EXPECT_EQ(frame.SegmentOffset(s), s * sample.options.maxPiece);
+            }
+        }
+        // The stretch of smaller pictures: raw ones need several fragments, run-coded ones one piece.
+        EXPECT_GT(all.frames[sample.options.smallFrom].SegmentCount(), 2u);
+        EXPECT_EQ(all.frames[sample.options.smallTo - 1].SegmentCount(), 1u);
+        EXPECT_TRUE(all.damage.empty());
     }
-    // The stretch of smaller pictures: raw ones need several fragments, run-coded ones one piece.
-    EXPECT_GT(all.frames[sample.options.smallFrom].SegmentCount(), 2u);
-    EXPECT_EQ(all.frames[sample.options.smallTo - 1].SegmentCount(), 1u);
 }
 
 // Payload bytes of a frame, without its segment table.
@@ -288,6 +298,7 @@ const Corruption kCorruptions[] = {
     {"empty file", [](std::vector<uint8_t>& b, const rm::RmFile&) { b.clear(); }, "not a RealMedia file"},
     {"another format", [](std::vector<uint8_t>& b, const rm::RmFile&) { std::memcpy(b.data(), "RIFF", 4); },
      "not a RealMedia file"},
+    {"the signature's last byte", [](std::vector<uint8_t>& b, const rm::RmFile&) { b[3] = 'X'; }, "not a RealMedia file"},
     {"cut inside the first chunk", [](std::vector<uint8_t>& b, const rm::RmFile&) { b.resize(6); }, "truncated"},
     {"cut inside the headers", [](std::vector<uint8_t>& b, const rm::RmFile&) { b.resize(100); }, "truncated"},
     {"cut inside the DATA header",
@@ -295,6 +306,9 @@ const Corruption kCorruptions[] = {
      "DATA header"},
     {"chunk smaller than its header",
      [](std::vector<uint8_t>& b, const rm::RmFile& f) { PutBig(b, size_t(f.Chunks()[1].offset) + 4, 4, 4); },
+     "less than its own header"},
+    {"chunk one byte short of its header",
+     [](std::vector<uint8_t>& b, const rm::RmFile& f) { PutBig(b, size_t(f.Chunks()[1].offset) + 4, 9, 4); },
      "less than its own header"},
     {"stream header longer than its chunk",
      [](std::vector<uint8_t>& b, const rm::RmFile& f) {
@@ -327,6 +341,11 @@ TEST(RmReaderCorrupted, StreamHeadersBeyondTheDeclaredCountAreIgnoredWithANote) 
     EXPECT_TRUE(pristine.Notes().empty());
     EXPECT_EQ(pristine.FindStream(0), &pristine.Streams()[0]);
     EXPECT_EQ(pristine.FindStream(1), &pristine.Streams()[1]);
+
+    PutBig(bytes, size_t(pristine.Chunks()[1].offset) + 10 + 36, 0, 2);  // PROP: a count of 0 declares nothing
+    const rm::RmFile uncounted = rmtest::OpenBytes(bytes);
+    EXPECT_EQ(uncounted.Streams().size(), 2u);
+    EXPECT_TRUE(uncounted.Notes().empty());
 }
 
 TEST(RmReaderCorrupted, ADamagedIndexChunkCostsOnlyItself) {
@@ -361,6 +380,26 @@ TEST(RmReaderCorrupted, DamagedHeadersAreRejectedWithAMessage) {
             rmtest::OpenBytes(bytes);
             ADD_FAILURE() << "accepted";
         } catch (const rm::RmError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+// A path that is no file: named as such, as unreadable, before anything is read.
+TEST(RmReaderCorrupted, PathsThatAreNoFileAreUnreadable) {
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {rmtest::DataFile(""), "it is a folder, not a file"},
+        {rmtest::DataFile("missing.rm"), "cannot open tools_test_data/missing.rm: "},
+    };
+    for (const auto& c : cases) {
+        try {
+            rm::RmFile::OpenPath(c.path);
+            ADD_FAILURE() << c.path << " opened";
+        } catch (const rm::RmError& error) {
+            EXPECT_EQ(error.Fault(), rm::RmFault::Unreadable) << c.path;
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
@@ -504,6 +543,23 @@ TEST(RmReaderDamaged, EveryTruncationKeepsThePacketsBeforeTheCut) {
     }
 }
 
+// A file larger than the reader's buffer (1 MiB) that ends one stray byte (not the zeros of an
+// end mark) into a late packet's header: the buffer, refilled near the end, still holds older
+// bytes behind the file's end, and none of them is taken for the rest of the header.
+TEST(RmReaderDamaged, AStrayByteAfterALatePacketIsAHeaderCutShort) {
+    const Sample sample(100);
+    const std::vector<rmtest::StoredPacket> pristine = rmtest::ReadAll(rmtest::OpenBytes(sample.bytes), 0).packets;
+    for (const size_t k : {pristine.size() - 1, pristine.size() - 40, pristine.size() - 200}) {
+        SCOPED_TRACE(testing::Message() << "packet " << k);
+        std::vector<uint8_t> bytes(sample.bytes.begin(), sample.bytes.begin() + ptrdiff_t(pristine[k].offset));
+        bytes.push_back(0x01);
+        const rmtest::FileContents got = rmtest::ReadAll(rmtest::OpenBytes(bytes), 0);
+        EXPECT_EQ(got.packets.size(), k);
+        ASSERT_EQ(got.damage.size(), 1u);
+        EXPECT_NE(got.damage[0].reason.find("cut short by the file's end"), std::string::npos) << got.damage[0].reason;
+    }
+}
+
 TEST(RmReaderPackets, VersionOnePacketsAndTheEndOfTheList) {
     using rmwrite::PutBig16;
     using rmwrite::PutBig32;
@@ -593,6 +649,23 @@ TEST(RmStreamHeaders, ShortOrForeignHeadersAreRejected) {
     EXPECT_THROW(rm::ParseVideoHeader(std::vector<uint8_t>(34, 0)), rm::RmError);
     EXPECT_THROW(rm::ParseAudioHeader({'.', 'r', 'a', 0xFD, 0, 5, 0, 0}), rm::RmError);
     EXPECT_THROW(rm::ParseAudioHeader({'.', 'r', 'a', 0xFD, 0, 6}), rm::RmError);
+    // The sample's headers cut anywhere before their last field read (26 and 70 bytes), and
+    // the audio one with a version its layout does not have.
+    const Sample sample;
+    const rm::RmFile file = rmtest::OpenBytes(sample.bytes);
+    const std::vector<uint8_t> video = rm::CodecHeaderOf(file.Streams()[0]);
+    const std::vector<uint8_t> audio = rm::CodecHeaderOf(file.Streams()[1]);
+    ASSERT_NO_THROW(rm::ParseVideoHeader(video));
+    ASSERT_NO_THROW(rm::ParseAudioHeader(audio));
+    for (size_t n = 0; n < 26; ++n) {
+        EXPECT_THROW(rm::ParseVideoHeader(std::vector<uint8_t>(video.begin(), video.begin() + n)), rm::RmError) << n;
+    }
+    for (size_t n = 0; n < 70; ++n) {
+        EXPECT_THROW(rm::ParseAudioHeader(std::vector<uint8_t>(audio.begin(), audio.begin() + n)), rm::RmError) << n;
+    }
+    std::vector<uint8_t> version2 = audio;
+    version2[5] = 2;
+    EXPECT_THROW(rm::ParseAudioHeader(version2), rm::RmError);
     // ".ra" with another fourth byte is no audio header, whatever else follows.
     rm::MediaProperties foreign;
     foreign.mime = "application/x-other";

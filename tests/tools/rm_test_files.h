@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Helpers for the container reader tests: reading a file's every packet, frame and damaged
 // region, and the sample file as bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // rmhost as its users run it: the built rmhost.exe started with a command line, its exit status
 // asserted exactly, its standard output and error read back, and what it left on disk checked.
 #include <windows.h>
@@ -299,10 +300,11 @@ const DecodeCase kDecodeCases[] = {
     {"pieces contradicting", ContradictAPiece,
      {"", "decode in.rm --codecs {codecs} --quiet", 2, "30 frames (29 assembled, 1 dropped), 29 pictures out",
       "a fragment declares a frame of 0 bytes; the rest of it is dropped"}},
-    {"one frame the codec gives no picture for: taken by the plug-in, so no damage",
+    {"one frame the codec refuses: taken by the plug-in, no picture, damage",
      [](std::vector<uint8_t>& b) { b[Find(b, "SVID", Find(b, "SVID") + 1)] = 'X'; },
-     {"", "decode in.rm --codecs {codecs} --quiet", 0,
-      "29 pictures out at 320x240, 10.000 fps, 1 frames the decoder gave no picture for, 1 pictures repeated", ""}},
+     {"", "decode in.rm --codecs {codecs} --quiet", 2,
+      "29 pictures out at 320x240, 10.000 fps, 1 frames the codec refused, 1 pictures repeated",
+      "1 of 30 frames gave no picture: the codec refused them"}},
     {"a file that starts at 1 s: nothing to fill before it",
      [](std::vector<uint8_t>& b) {
          ForEachPacket(b, [](uint8_t* header, const rm::Packet& p) {
@@ -385,6 +387,7 @@ const DecodeCase kDecodeCases[] = {
       "is looked for\nrmhost: in.rm: stream 1 (COOK): codec library not found"}},
     {"no input file", NoDamage, {"", "decode missing.rm --quiet", 1, "", "cannot open missing.rm: "}},
     {"input is a folder", NoDamage, {"", "decode . --quiet", 1, "", "cannot open .: it is a folder, not a file"}},
+    {"codecs folder is a file", NoDamage, {"", "decode in.rm --codecs in.rm --quiet", 1, "", "--codecs: in.rm is not a folder"}},
     {"output folder missing", NoDamage,
      {"", "decode in.rm --video nofolder\\o.y4m --codecs {codecs} --quiet", 1, "", "cannot write nofolder\\o.y4m: "}},
     {"plug-in that does not load", NoDamage,

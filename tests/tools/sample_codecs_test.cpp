@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The sample codec libraries on their own: they keep to the buffer sizes they are given, since
 // the plug-in does not tell the video codec the size of its picture buffer.
 #include <windows.h>

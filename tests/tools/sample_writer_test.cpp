@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The sample writer interleaves audio super-blocks so that the plug-in's own de-interleaving
 // restores them, for even and odd row counts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // RealVideo frame reassembly from hand-made pieces: the four piece types, frames split across
 // packets and sharing one (each with its own time), lost, overlapping and contradictory
 // fragments.

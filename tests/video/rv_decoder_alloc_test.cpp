@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Decoding allocates nothing once the first packet has made the picture storage (the buffers
 // and the rescaler's room); CreateDecoder makes none of it. The program replaces the global allocation functions (tests/support/allocation_hook.h).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Decoding packets, handing out pictures and flushing, against the stand-in codec library.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Opening, closing and destroying video streams against the stand-in codec libraries.
 #include <gtest/gtest.h>
 
@@ -288,7 +289,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, VideoRefusedSizeTest,
                                            DeclaredSizeCase{4097, 4096, 320, 240},
                                            DeclaredSizeCase{16384, 1025, 320, 240},
                                            DeclaredSizeCase{320, 240, 20480, 10240},
-                                           DeclaredSizeCase{320, 240, 8192, 2049}));
+                                           DeclaredSizeCase{320, 240, 8192, 2049},
+                                           // a side the rescaler cannot take to the declared size
+                                           DeclaredSizeCase{65536, 2, 320, 240}));
 
 // The largest pictures a stream may have open and decode: the buffers hold them whole.
 TEST_F(VideoOpenTest, StreamsAtTheLargestPictureSizeDecode) {

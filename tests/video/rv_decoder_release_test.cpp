@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // ReleaseDecoder gives back every byte a video decoder held: its picture buffers and the
 // rescaler's storage, measured as the process's committed and resident bytes under the real
 // loader and heap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Pictures the codec delivers at another size than the declared one are resampled to it.
 #include <gtest/gtest.h>
 

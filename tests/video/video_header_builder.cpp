@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tests/video/video_header_builder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Builds RealVideo stream headers as the container stores them (big-endian fields), for tests
 // and the memory benchmark.
 #pragma once

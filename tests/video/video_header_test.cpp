@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The pure header logic: byte-order conversion, the size list and the library file names.
 #include <gtest/gtest.h>
 

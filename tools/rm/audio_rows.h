@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which audio packets start a super-block: those get the sync flag, so the plug-in restarts its
 // assembly and takes their time. A keyframe packet always starts one; otherwise rows are
 // counted modulo the rows per super-block, for files that mark only the first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The bytes of a file, read at given offsets. The reader reads the headers with a few jumps and
 // then the packets front to back in large blocks, so a file source seeks only when asked for an
 // offset other than where its last read ended (RealMedia files are often larger than a 32-bit

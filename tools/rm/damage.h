@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A stretch of a file the reader could not use: where it starts, how long it is and what was
 // wrong with its first bytes. The reader goes on after it; the user is told once per stretch.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Bounds-checked reading of the container's big-endian fields from a byte range. Every read past
 // the end throws an RmError naming the structure being read, so a short or damaged file never
 // reads stray memory. (The decoders have their own, non-throwing reader for the codec headers.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The packets of a RealMedia file, in file order across its DATA chunks, read front to back
 // through one buffer. Damage does not end the reading: after a packet header that cannot be
 // right, the reader looks for the next position that parses as a packet header of a known

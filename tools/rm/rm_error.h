@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The one failure a RealMedia file can give the reader: what kind of fault it is, and a message
 // naming what is wrong and where.
 #pragma once

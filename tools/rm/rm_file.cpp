@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tools/rm/rm_file.h"
 
 #include "tools/rm/field_reader.h"

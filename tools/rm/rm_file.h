@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The headers of a RealMedia file: the chunk walk and what PROP, MDPR, CONT, DATA and INDX say.
 // Packets are read separately (packet_reader.h), so opening a large file reads only its headers.
 #pragma once

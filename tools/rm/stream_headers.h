@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a host takes from an MDPR stream header (its type-specific data) for the plug-in's
 // stream format record. The plug-in reads the header itself; the host needs the declared
 // picture size and frame rate, or the audio sample format, and the fourcc that picks the

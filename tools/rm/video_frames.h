@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // RealVideo frames rebuilt from the pieces that packets carry, in the layout the plug-in takes:
 // byte 0 = segment count - 1, then per segment two u32 little-endian words {1, offset of the
 // segment in the payload}, then the payload.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tools/rmhost/codecs_override.h"
 
 #include "codeclib/codec_library_search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // --codecs DIR: points the plug-in's codec search at one folder for this process only. While
 // the object lives, HKEY_CLASSES_ROOT of the process is mapped to a private volatile key whose
 // two DT_Codecs default values name DIR; the user's registry is never written, and the key is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The tool's command line: the usage texts, help and version, and the reading of option values.
 // A usage error names the argument at fault in one line and points to the command's help.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The tool's commands; each returns the process exit code, and throws UsageError for an
 // argument it does not take.
 #pragma once

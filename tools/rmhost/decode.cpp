@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tools/rmhost/decode.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "tools/rmhost/codecs_override.h"
 #include "tools/rmhost/decode_sinks.h"
 #include "tools/rmhost/file_identity.h"
+#include "tools/rmhost/frame_accounting.h"
 #include "tools/rmhost/host_error.h"
 #include "tools/rmhost/output_file.h"
 #include "tools/rmhost/plugin_library.h"
@@ -37,6 +39,26 @@ InputSample Sample(const uint8_t* bytes, size_t size, uint32_t timeMs, bool sync
 }
 
 std::string Name(const DecodeOptions& o) { return IsStandardInput(o.input) ? "standard input" : o.input.u8string(); }
+
+// Hands a video decoder's pictures on, noting the time of each: the frames that gave none are
+// told apart by them at the end.
+class TimedPictures final : public OutputSink {
+public:
+    explicit TimedPictures(OutputSink& inner) : inner_(inner) {}
+    void Take(const void* output) override {
+        // Picture times are the codec's milliseconds times 10,000.
+        timesMs.push_back(uint32_t(static_cast<const VideoPicture*>(output)->time / 10000));
+        inner_.Take(output);
+    }
+    std::vector<uint32_t> timesMs;
+
+private:
+    OutputSink& inner_;
+};
+
+// The packet that ends a video stream: one segment at offset 0 and no payload. Decoders that
+// hold pictures back give them up for it; the others give nothing and start afresh.
+constexpr uint8_t kEndOfStreamPacket[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
 
 // Video packets whose pieces contradict themselves are reported one by one up to this many; a
 // file made of nothing else would otherwise bury the summary.
@@ -217,7 +239,7 @@ public:
     PacketPump(const rm::RmFile& file, Streams& s, const DecodeOptions& o, std::FILE* messages, DecodeSummary& summary,
                const TimelinePlan& plan)
         : file_(file), s_(s), o_(o), messages_(messages), summary_(summary), plan_(plan),
-          pictures_(o, summary, messages), sound_(o, summary, messages),
+          pictures_(o, summary, messages), timedPictures_(pictures_), sound_(o, summary, messages),
           rows_(!s.audioHeader || s.audioHeader->IsAacFamily() || !s.audioHeader->IsInterleaved() ? 1u
                                                                                                   : s.audioHeader->subPacketH),
           line_(o.quiet ? nullptr : messages, o.progressOnConsole, file.Properties().durationMs) {}
@@ -276,11 +298,11 @@ private:
             ++summary_.framesAssembled;
             const InputSample sample = Sample(frame.packet.data(), frame.packet.size(), frame.timeMs, frame.keyframe);
             summary_.lastVideoAnswer = s_.video.decoder->Row().DecodeSample(s_.video.decoder->get(), &sample);
-            // The plug-in answers 0 for a frame it did not take; a frame taken that gives no
-            // picture (yet) is the decoder's business.
+            // The plug-in answers 0 for a frame it did not take; the frames taken that give no
+            // picture are told apart at the end.
+            const bool gave = Drain(*s_.video.decoder, timedPictures_) > 0;
             if (summary_.lastVideoAnswer <= 0) ++summary_.framesRefused;
-            else fedTimes_.push_back(frame.timeMs);
-            Drain(*s_.video.decoder, pictures_);
+            else fed_.push_back({frame.timeMs, frame.keyframe, gave});
         }
     }
 
@@ -299,7 +321,7 @@ private:
             ++summary_.damage.regions;
             summary_.damage.bytesSkipped += region.length;
         }
-        CountFramesWithoutPicture();
+        if (s_.video.stream != nullptr) EndVideo();
         if (summary_.Damaged() && summary_.videoPackets + summary_.audioPackets == 0) {
             throw HostError(Name(o_) + ": the file is damaged and no intact packet of its streams could be decoded");
         }
@@ -307,21 +329,29 @@ private:
         pictures_.Finish();
         if (summary_.framesRefused > 0) Say(std::to_string(summary_.framesRefused) + " of " + std::to_string(summary_.framesAssembled) +
                                             " frames were refused by the decoder (DecodeSample answered 0)");
+        if (summary_.framesCodecRefused > 0) {
+            Say(std::to_string(summary_.framesCodecRefused) + " of " + std::to_string(summary_.framesAssembled) +
+                " frames gave no picture: the codec refused them");
+        }
         if (summary_.framesDropped > 0) Say(std::to_string(summary_.framesDropped) + " frames dropped, pieces of them missing or contradicting");
         pictures_.Commit();
         sound_.Commit();
     }
 
-    // Of the frames taken without a picture: those after the last picture's time are still held
-    // by the decoder at the end; the others it dropped.
-    void CountFramesWithoutPicture() {
-        const uint64_t taken = fedTimes_.size();
-        if (taken <= summary_.pictures) return;
-        const uint64_t missing = taken - summary_.pictures;
-        uint64_t later = 0;
-        for (uint32_t t : fedTimes_) later += int64_t(t) * 10000 > summary_.latestPictureTime ? 1 : 0;
-        summary_.picturesHeldBack = uint32_t(std::min(later, missing));
-        summary_.framesWithoutPicture = uint32_t(missing - summary_.picturesHeldBack);
+    // After the last frame, the end packet drains the decoder; then the frames that gave no
+    // picture are told apart.
+    void EndVideo() {
+        if (fed_.empty()) return;
+        // At the latest frame time (with B pictures not the last frame's): the held picture's.
+        const auto latest = std::max_element(fed_.begin(), fed_.end(),
+                                             [](const FedFrame& a, const FedFrame& b) { return a.timeMs < b.timeMs; });
+        const InputSample end = Sample(kEndOfStreamPacket, sizeof kEndOfStreamPacket, latest->timeMs, false);
+        s_.video.decoder->Row().DecodeSample(s_.video.decoder->get(), &end);
+        const bool drained = Drain(*s_.video.decoder, timedPictures_) > 0;
+        const FramesWithoutPicture without = AccountFrames(fed_, std::move(timedPictures_.timesMs), drained);
+        summary_.picturesHeldBack = without.heldBack;
+        summary_.framesDroppedAtSizeChange = without.droppedAtSizeChange;
+        summary_.framesCodecRefused = without.refused;
     }
 
     void Say(const std::string& text) {
@@ -338,12 +368,13 @@ private:
     DecodeSummary& summary_;
     const TimelinePlan& plan_;
     VideoSink pictures_;
+    TimedPictures timedPictures_;
     AudioSink sound_;
     rm::VideoFrameAssembler assembler_;
     std::vector<rm::VideoFrame> frames_;
     rm::AudioRowSync rows_;
     ProgressLine line_;
-    std::vector<uint32_t> fedTimes_;  // of the frames the decoder took
+    std::vector<FedFrame> fed_;  // the frames the decoder took
 };
 
 }  // namespace

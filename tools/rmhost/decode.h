@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // decode: a RealMedia file through the plug-in's catalogue entry points, exactly as a host drives
 // it (CreateDecoder, DecodeSample, GetDecodedOutput until null, ReleaseDecoder), into Y4M, WAV
 // and one PNG. A damaged or truncated file gives what is intact in it.
@@ -39,9 +40,10 @@ struct DecodeSummary {
     uint32_t damagedVideoPackets = 0;  // pieces that contradicted themselves
     uint32_t pictures = 0, picturesWritten = 0;
     uint32_t framesRefused = 0;         // DecodeSample answered failure (0): the frame was not taken
-    // Frames taken that gave no picture, which is no damage: decoders hold pictures back (those
-    // after the last picture's time, still held at the end) and drop some (at a size change).
-    uint32_t picturesHeldBack = 0, framesWithoutPicture = 0;
+    // Frames taken that gave no picture (the end packet has drained the decoder): held back by a
+    // decoder that keeps its last picture whatever comes, or dropped by the decoder before a size
+    // change, neither of which is damage; or refused by the codec, which is.
+    uint32_t picturesHeldBack = 0, framesDroppedAtSizeChange = 0, framesCodecRefused = 0;
     int32_t lastVideoAnswer = 0;        // DecodeSample's answer to the last frame
     uint32_t picturesRepeated = 0;      // a picture missing at its time: the one before again
     uint32_t picturesDropped = 0;       // a picture before its time: its slot was written already
@@ -74,7 +76,7 @@ struct DecodeSummary {
     rm::DamageTotals damage;  // of the packet lists and the chunks behind them
 
     bool Damaged() const {
-        return damage.regions > 0 || damagedVideoPackets > 0 || framesDropped > 0 || framesRefused > 0 ||
+        return damage.regions > 0 || damagedVideoPackets > 0 || framesDropped > 0 || framesRefused > 0 || framesCodecRefused > 0 ||
                audioTimeJumps > 0 || videoTimeJumps > 0 || frameRateDamaged || !streamsLeftOut.empty();
     }
     // Seconds on the outputs' timeline, from timelineStart.

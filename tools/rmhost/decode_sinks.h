@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where the decoders' outputs go: pictures into the Y4M and the PNG, PCM blocks into the WAV,
 // each counted in the summary and kept in step on one timeline: a picture missing at its time is
 // the one before again, a gap in the sound is silence. One drain function hands a decoder's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include <cstdio>
 #include <string>
 
@@ -24,7 +25,10 @@ void PrintSummary(const DecodeSummary& s, const DecodeOptions& o, std::FILE* out
         if (s.frameRateFromTimes) std::fprintf(out, " (from the packet times; the file declares %.3f)", s.declaredFrameRate);
         if (s.framesRefused > 0) std::fprintf(out, ", %u frames refused by the decoder", s.framesRefused);
         if (s.picturesHeldBack > 0) std::fprintf(out, ", %u held back by the decoder at the end", s.picturesHeldBack);
-        if (s.framesWithoutPicture > 0) std::fprintf(out, ", %u frames the decoder gave no picture for", s.framesWithoutPicture);
+        if (s.framesCodecRefused > 0) std::fprintf(out, ", %u frames the codec refused", s.framesCodecRefused);
+        if (s.framesDroppedAtSizeChange > 0) {
+            std::fprintf(out, ", %u dropped by the decoder before a size change", s.framesDroppedAtSizeChange);
+        }
         if (s.damagedVideoPackets > 0) std::fprintf(out, ", %u damaged packets", s.damagedVideoPackets);
         if (s.picturesRepeated > 0) std::fprintf(out, ", %u pictures repeated to fill gaps", s.picturesRepeated);
         if (s.picturesDropped > 0) std::fprintf(out, ", %u pictures dropped before their time", s.picturesDropped);

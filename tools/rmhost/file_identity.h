@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Which file a name stands for, whatever its spelling: the volume serial number and the file
 // index the system gives the file itself. Two names with the same identity are the same file.
 #pragma once

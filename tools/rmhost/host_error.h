@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A failure the tool reports to the user as one line and a non-zero exit.
 #pragma once
 

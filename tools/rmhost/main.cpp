@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // rmhost: a command-line host for the plug-in. It loads the DLL by path as a player does and talks
 // to it only through its export and the catalogue's entry points.
 #include <windows.h>

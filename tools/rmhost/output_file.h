@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A file the tool writes: under a temporary name beside its target, renamed over the target only
 // when the run has finished, so an interrupted or refused run leaves an old file as it was. The
 // temporary file is removed when the run fails, is interrupted from the console, or (left by a

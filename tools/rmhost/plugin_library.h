@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The plug-in as a host sees it: a DLL loaded by path, its one export and its catalogue.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One picture as a PNG, converted from studio-range 4:2:0 (BT.601) to RGB.
 #pragma once
 

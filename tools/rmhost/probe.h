@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // probe: where the plug-in looks for a fourcc's codec library, which file it loads and what that
 // file exports. It runs the plug-in's own code: the candidate list of the codec library search,
 // the file names and export tables of the decoders, and the audio decoder's folder text.

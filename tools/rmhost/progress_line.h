@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A progress line for long files: at most once a second, on one line, ended by the destructor.
 #pragma once
 

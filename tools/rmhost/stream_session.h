@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // One stream of a file on its way through the plug-in, and its opening through the catalogue
 // row that serves its fourcc.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tools/rmhost/system_text.h"
 
 #include "tools/rmhost/text.h"

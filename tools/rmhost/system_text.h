@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The system's own text for an error number, as the user should read it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Text conversions for messages: the tool prints UTF-8, Windows hands out UTF-16.
 #pragma once
 

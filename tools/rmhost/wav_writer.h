@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // PCM blocks as a RIFF WAVE file whose format is that of the first block. On standard output
 // (no going back) the header goes out with the first block and says "size unknown".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Pictures as a YUV4MPEG2 stream: 4:2:0 at the declared size and frame rate.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Files of the stream kinds ffmpeg's writer cannot make (RealVideo 3.0 and 4.0, COOK, ATRAC3,
 // SIPR, 28.8), one stream each, with the headers real files carry and payloads the decoders
 // accept: pictures whose slice headers are well formed over pseudo-random macroblock data,

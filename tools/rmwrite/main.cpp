@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // rmwrite OUT.rm [--frames N] [--pack N] [--piece BYTES] [--lose N]: writes the sample RealMedia
 // file the demo decodes (sample formats, not the codec vendor's); N pictures at 10 per second
 // (default 30), the tone as long. --pack puts up to N whole frames in one packet (each with its

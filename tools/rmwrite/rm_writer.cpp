@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tools/rmwrite/rm_writer.h"
 
 #include <algorithm>

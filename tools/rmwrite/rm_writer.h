@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A small RealMedia writer: headers, one DATA chunk of version 0 packets and an index per
 // stream. Enough to make sample files; it writes what the reader in tools/rm expects.
 #pragma once

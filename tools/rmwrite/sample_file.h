@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The demo's sample file: a moving test pattern in the sample picture format, declared at one
 // size with a stretch of frames at a smaller one, and a tone in the sample audio format,
 // carried as a COOK stream interleaved so that the plug-in's de-interleaving restores it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The codec headers a RealMedia stream carries (an MDPR chunk's type-specific data): RealVideo's
 // VIDO header and the RealAudio version 5 header, built from their fields.
 #pragma once

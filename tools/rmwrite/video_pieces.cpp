@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tools/rmwrite/video_pieces.h"
 
 #include <algorithm>

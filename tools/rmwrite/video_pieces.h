@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A video frame as the pieces of RealMedia packets: whole (type 1, or type 3 with its length and
 // time so that more may follow) or in fragments (type 0, the last of type 2).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Sample audio codec library (sample_cook.dll, copied as COOK.dll by the demo): it is not the
 // vendor's codec. It exports the nine RealAudio entry-point names and decodes the project's own
 // PCM-in-frames format (sample_formats.h). It never writes more PCM than the capacity it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The two simple formats of the sample codec libraries (ours, not the vendor's), shared by the
 // writer that makes sample files and the libraries that decode them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The moving test pattern and the tone of the sample file, so that tests can compare what the
 // plug-in hands out with what was written.
 #pragma once

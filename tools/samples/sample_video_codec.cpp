@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Sample video codec library (sample_rv40.dll, copied as drvc.dll by the demo): it is not the
 // vendor's codec. It exports the RV40 entry-point names and decodes the project's own simple
 // intra format (sample_formats.h), so a host can drive the plug-in's whole video path. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The order in which a picture can be made within the frame that holds its source, so that no
 // source row is overwritten before the last row that reads it is made. It depends on the four
 // sizes alone, and the plane streamer follows it row for row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Resamples a planar 4:2:0 picture between sizes with separable linear interpolation in 16.16
 // fixed point. The scalar reference (rescale_reference.h, a library of its own that tests and
 // benchmarks link) defines the result; this rescaler matches it byte for byte with the kernels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Makes the destination rows of one plane of a picture from its source rows, in the order the
 // rescaler asks for (forward, or the backward runs of an in-place order), within one frame or
 // from one buffer into another. The rows it streams through are the caller's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The portable row kernels: the same arithmetic as ResampleLine, arranged as the fast path
 // calls it (two-row blends, tables, the exact 2x and 2:1 cases).
 #include <cstring>

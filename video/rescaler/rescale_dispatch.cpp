@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Chooses the kernel level on first use and fills the table for it: the C kernels, then each
 // level up to the chosen one over them. The choice lives in atomics rather than function-local statics: detecting the processor
 // twice is harmless, and the shipped DLL takes no part of the C++ runtime's guard machinery.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Row kernels of the rescaler: one table of function pointers, filled level by level. It starts
 // with the C kernels, and each instruction set the processor has (SSE2, then SSSE3, then AVX2)
 // overwrites the entries it has kernels for. The SIMD files (x86/) share only this header and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The arithmetic every pass of the rescaler shares: the 16.16 step between output positions,
 // the blend of two neighbouring samples, and the walk over a line's output positions with its
 // rule that the last output is the last sample. The scalar reference, the C kernels, the row

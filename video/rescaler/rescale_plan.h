@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Where the planes of a 4:2:0 picture lie and which passes a size change takes. Shared by the
 // scalar reference and the fast rescaler so that both read and write exactly the same bytes.
 #pragma once

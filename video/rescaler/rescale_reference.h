@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The scalar 16.16 linear resampler that defines the rescaler's result, byte for byte. It is the
 // judge of the fast rescaler in the tests, the fuzzer and the benchmarks, and is not part of
 // the shipped plug-in. It walks columns with the plane's pitch as stride, exactly as the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The positions of one (source length, destination length) pair, the same for every row of a
 // plane (or every column), worked out once per size pair; and the row tables the kernels read.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The picture rescaler's sources, relative to video/rescaler/, for the rescaler's library and for
 # the native benchmark build (bench/native), which compiles them with the host compiler.
 set(RMVB_RESCALER_SOURCES

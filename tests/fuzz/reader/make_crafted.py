@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """Crafted RealMedia files for the reader: frames declared huge whose fragments never cover
 them, and damaged packet lists. They are the reader fuzzer's regression seeds (written small
 into corpus/) and, at full size, the inputs of the memory and time measurements:

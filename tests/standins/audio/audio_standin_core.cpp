@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tests/standins/audio/audio_standin_core.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stand-in audio codec library's behaviour, in portable C++: the export layer (or a test
 // linking this in-process) forwards each codec operation here.
 #pragma once

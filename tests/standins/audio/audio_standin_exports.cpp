@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stand-in's export table: thin stdcall wrappers that forward to the portable core. Each
 // variant chooses the operations it exports with STANDIN_AUDIO_OPS (bit masks: 1 RACloseCodec,
 // 2 RADecode, 4 RAFreeDecoder, 8 RAGetFlavorProperty, 16 RAInitDecoder, 32 RAOpenCodec,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Makes a stand-in codec library import depx.dll, so that the loader must find depx.dll before
 // the codec library can load at all.
 #include <cstdint>

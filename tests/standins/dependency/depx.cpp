@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A library that a codec library imports, as vendors' codecs import helpers of their own. When
 // it is loaded, its entry routine leaves its full path in the process environment
 // (RMVB_DEPX_LOADED), so a test can tell that it ran, and from where, even after it is gone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A codec library stand-in that does nothing but say which build it is.
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the generic stand-ins export, as the tests call it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A host's own DLL that holds one decoder of the plug-in and releases it in its
 // DLL_PROCESS_DETACH, under the loader's lock, as a host component may when it is unloaded.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Attach of gated_standin.dll: says it has entered, then waits at the gate while the loader holds
 // its lock for this load. Without the test's events it attaches at once.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The gate of gated_standin.dll: two named events of the test process. On attach the library
 // sets "entered" and waits (at most kGateWaitMs) until the test sets "open".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Attach of audio_standin_reentrant.dll: when the plug-in is loaded in the process (it is what
 // loads this library), a COOK decoder is created through its catalogue and released again, all
 // inside this library's DllMain. ReentrantCreateResult tells what CreateDecoder gave.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What a test and the stand-in video codec library share: the settings the test chooses, the
 // log of every call the stand-in receives, and the picture its Transform writes. The log lives
 // in the test's memory so that it stays readable after the library is unloaded.

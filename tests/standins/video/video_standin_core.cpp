@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tests/standins/video/video_standin_core.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The stand-in's export table: thin stdcall wrappers that forward to the portable core. Each
 // variant chooses, per family, which operations it exports with STANDIN_RV20_OPS and
 // STANDIN_RV40_OPS (bit masks: 1 CustomMessage, 2 Free, 4 HiveMessage, 8 Init, 16 Transform).

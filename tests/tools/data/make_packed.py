@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: LGPL-2.1-or-later
 """rv20_packed.rm from rv20_144.rm: the same headers and audio packets, and the same RV20
 frames carried three to a packet as whole-frame pieces (type 3), each piece with its frame's
 own time, the packet with the time of its first frame. ffmpeg's muxer never writes this layout;

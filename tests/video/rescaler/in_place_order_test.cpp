@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The order a picture is made in within its own frame, as a function of the four sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "video/rescaler/in_place_order.h"
@@ -65,12 +67,16 @@ TEST(InPlaceOrder, BackwardRunsStartAsLowAsTheyMay) {
 }
 
 TEST(InPlaceOrder, RunsCoverEveryRowOnce) {
-    for (const uint32_t runsFrom : {0u, 1u, 41u, 127u, 288u}) {
+    for (const uint32_t runsFrom : {0u, 1u, 41u, 127u, 160u, 288u}) {
         std::vector<int> made(288, 0);
         uint32_t previousBegin = 288;
         ForEachRun(288, true, runsFrom, [&](uint32_t begin, uint32_t end) {
             EXPECT_EQ(end, previousBegin) << "runs follow each other upwards";
             EXPECT_LE(end - begin, begin >= runsFrom ? kRunRows : 1u);
+            // Whole runs from the bottom; only the one that reaches runsFrom may be shorter.
+            if (begin >= runsFrom) {
+                EXPECT_EQ(end - begin, std::min(kRunRows, end - runsFrom)) << "run ending at " << end;
+            }
             for (uint32_t j = begin; j < end; ++j) ++made[j];
             previousBegin = begin;
         });

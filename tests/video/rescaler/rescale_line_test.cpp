@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The scalar reference: the line kernel's defining examples, its strides and line ends, the
 // pass order the sizes choose.
 #include <gtest/gtest.h>

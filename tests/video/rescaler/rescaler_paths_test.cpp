@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The shipped rescaler at every kernel level against the scalar reference, and the defining
 // picture examples on every path.
 #include <gtest/gtest.h>
@@ -224,9 +225,12 @@ TEST_P(FastPaths, MatchReferenceByteForByte) {
 TEST_P(FastPaths, InPlaceMatchesReferenceByteForByte) {
     PictureRescaler rescaler;
     std::vector<SizeCase> cases = SizeTable();
-    const SizeCase proportional[] = {{176, 144, 352, 288}, {352, 288, 176, 144}, {640, 480, 1280, 720},
-                                     {1280, 720, 1920, 1080}, {1920, 1080, 1280, 720}, {640, 480, 320, 240},
-                                     {175, 99, 320, 240}, {320, 240, 175, 99}, {88, 72, 44, 36}};
+    // The order is kept from one pair to the next: the same source to a new destination (grown,
+    // then shrunk) needs an order of its own.
+    const SizeCase proportional[] = {{176, 144, 352, 288}, {176, 144, 88, 72}, {352, 288, 176, 144},
+                                     {640, 480, 1280, 720}, {1280, 720, 1920, 1080}, {1920, 1080, 1280, 720},
+                                     {640, 480, 320, 240}, {175, 99, 320, 240}, {320, 240, 175, 99},
+                                     {88, 72, 44, 36}};
     // Sources with a side of 1 (no chroma samples): in the frame, and through spare.
     const SizeCase sideOfOne[] = {{1, 30, 20, 5}, {100, 1, 30, 10}, {9, 1, 2, 40}};
     cases.insert(cases.end(), std::begin(sideOfOne), std::end(sideOfOne));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The rescaler's working storage: reserved once, then reused, so that decoding allocates
 // nothing per picture. Counts every operator new of this test process
 // (tests/support/allocation_hook.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tests/video/rescaler/rescaler_test_support.h"
 
 #include "video/rescaler/rescale_plan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Shared pieces of the rescaler tests: the paths under test, guarded buffers and plane masks.
 #pragma once
 

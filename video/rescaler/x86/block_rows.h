@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // How the table kernels of the SSSE3 and AVX2 levels choose among their block loops: a source
 // row shorter than one window has no blocks and takes the SSE2 pairs kernel; otherwise the loop
 // for the table's window width and fractions. Rows<wide, half>::Run is each file's loop.

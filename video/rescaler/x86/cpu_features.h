@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // What the processor and the operating system let the SIMD kernels use.
 #pragma once
 

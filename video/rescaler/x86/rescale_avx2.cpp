@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // AVX2 row kernels, compiled with AVX2 enabled for this file only and run only when the
 // processor and the OS support it. Same exact 16-bit lane arithmetic as the SSE2 row blends (the
 // two-multiply form derived in rescale_math.h); the table kernel gathers each block of up to 16

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // SSE2 row kernels, the baseline of the 32-bit build. The 16.16 kernel is computed exactly in
 // 16-bit lanes: (0xFFFF - f) * a + f * b + 0x7FFF is split into high and low halves of the two
 // products, and the carry out of the low halves plus the rounding term comes from two averages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The SSE2 kernels that the SSSE3 and AVX2 levels call for rows their own kernels do not take
 // (short rows, rows too short for a shuffle window).
 #pragma once

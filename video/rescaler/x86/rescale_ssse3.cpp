@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // SSSE3 table kernel, compiled with SSSE3 enabled for this file only and run only when the
 // processor supports it: each block of up to 16 outputs is gathered from a 16- or 32-byte window
 // of the source row with byte shuffles (the blocks the row tables build, as the AVX2 kernel uses

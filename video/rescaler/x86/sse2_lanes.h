@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // 128-bit lane helpers of the SSE2 and SSSE3 kernels (SSE2 instructions only). Internal
 // linkage: the files that include this are compiled for different instruction sets.
 #pragma once

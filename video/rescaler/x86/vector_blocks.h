@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // The loop the x86 kernels run along a row: blocks of `step` items from the row's start, then
 // one last block that ends at the row's end and may redo items of the block before it (the
 // same inputs give the same bytes). The row holds at least `step` items. Internal linkage: the

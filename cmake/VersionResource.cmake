@@ -1,0 +1,27 @@
+# SPDX-License-Identifier: LGPL-2.1-or-later
+# rmvb_version_resource(TARGET FILE_NAME APP|DLL DESCRIPTION [LICENCE]): gives a shipped file its
+# VERSIONINFO resource, generated from project(VERSION) so that it cannot drift from the build.
+# FILE_NAME is the name the file is built under (copies made of it keep it as the original name).
+set(RMVB_PROJECT_LICENCE "GNU Lesser General Public License, version 2.1 or later (LGPL-2.1-or-later)")
+function(rmvb_version_resource target file_name kind description)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(RMVB_VERSION_LICENCE "${RMVB_PROJECT_LICENCE}")
+  if(ARGC GREATER 4)
+    set(RMVB_VERSION_LICENCE "${ARGV4}")
+  endif()
+  if(kind STREQUAL "APP")
+    set(RMVB_VERSION_FILE_TYPE VFT_APP)
+  elseif(kind STREQUAL "DLL")
+    set(RMVB_VERSION_FILE_TYPE VFT_DLL)
+  else()
+    message(FATAL_ERROR "rmvb_version_resource: kind must be APP or DLL, not '${kind}'")
+  endif()
+  set(RMVB_VERSION_DESCRIPTION "${description}")
+  set(RMVB_VERSION_ORIGINAL_NAME "${file_name}")
+  get_filename_component(RMVB_VERSION_INTERNAL_NAME "${file_name}" NAME_WE)
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/version.rc.in" "${rc}" @ONLY)
+  target_sources(${target} PRIVATE "${rc}")
+endfunction()

@@ -312,6 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DecodedSizeCase{"Larger", 128, 96, false}, DecodedSizeCase{"JustTooLarge", 64, 65, false},
                       // 64 x 64 x 3 / 2 = 6144: the picture fills the buffers exactly (rescaled to 64 x 48)
                       DecodedSizeCase{"ExactlyFills", 64, 64, true},
+                      // 17 x 243 x 3 / 2 = 6196, though its planes end at byte 6131: refused all the same
+                      DecodedSizeCase{"OddPlanesFitBlockDoesNot", 17, 243, false},
                       DecodedSizeCase{"ZeroWidth", 0, 48, false}, DecodedSizeCase{"ZeroHeight", 64, 0, false},
                       DecodedSizeCase{"ProductWraps", 0x10000, 0x10000, false},
                       DecodedSizeCase{"HugeWidth", 0xFFFFFFFF, 1, false},

@@ -33,16 +33,21 @@ fi
 seconds() {
     local start end
     start=$(date +%s.%N)
-    # The time counts whatever the exit status (a RealVideo 3.0/4.0 decode that ends one picture
-    # short reports it in its status).
-    "$@" >/dev/null 2>&1 || true
+    # A decode that fails has no time worth comparing: the benchmark stops and says which.
+    local status=0
+    "$@" >/dev/null 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "bench_codecs: $1 ${2:-} exited with status $status; no figure for it" >&2
+        exit 1
+    fi
     end=$(date +%s.%N)
     echo "$end - $start" | bc -l
 }
 
-# rmhost against ffmpeg on FILE in interleaved rounds; LABEL names the file, TARGET the ratio.
+# rmhost against ffmpeg on FILE in interleaved rounds; LABEL names the file, TARGET the ratio,
+# SHARE the plug-in's own share in per cent.
 compare() {
-    local file="$1" label="$2" target="$3"
+    local file="$1" label="$2" target="$3" share="$4"
     : >"$work/rmhost.txt"
     : >"$work/ffmpeg.txt"
     for ((r = 0; r < rounds; ++r)); do
@@ -56,10 +61,10 @@ compare() {
     printf '  %-46s %8.3f  (%.3f - %.3f)\n' "ffmpeg -threads 1 -f null (native)" "$ff_med" "$ff_min" "$ff_max"
     printf '  ratio of the medians: %.2fx (target at most %s)\n' "$(echo "$rm_med / $ff_med" | bc -l)" "$target"
     echo "== the plug-in's own share (video frames, in one process)"
-    wine "$build/bin/plugin_share_bench.exe" "$(win "$file")" "$(win "$build/codecs")" "$rounds"
+    wine "$build/bin/plugin_share_bench.exe" "$(win "$file")" "$(win "$build/codecs")" "$rounds" "$share"
 }
 
-compare "$file" "120 s 640x480 RV20 + AC-3" 1.5x
+compare "$file" "120 s 640x480 RV20 + AC-3" 1.5x 5
 
 # The common shape of real files: RealVideo 4.0 at 1280x720 with B pictures and 8 slices, 60 s
 # (rvenc's stream; its plug-in share target is 2 %).
@@ -73,4 +78,4 @@ if [ ! -f "$rvfile" ]; then
     rm "$work/rv40_720p.y4m"
     mv "$rvfile.part" "$rvfile"
 fi
-compare "$rvfile" "60 s 1280x720 RV40, B pictures, 8 slices" 1.3x
+compare "$rvfile" "60 s 1280x720 RV40, B pictures, 8 slices" 1.3x 2

@@ -3,7 +3,8 @@
 // once, fed in interleaved rounds (a) through the plug-in's catalogue entry points, as a host
 // does, and (b) straight to the codec library's Init and Transform, as the plug-in itself calls
 // them. Prints the median and spread of each and how much more (a) takes.
-// Usage: plugin_share_bench FILE.rm CODECS_FOLDER [ROUNDS]   (the plug-in beside the program)
+// Usage: plugin_share_bench FILE.rm CODECS_FOLDER [ROUNDS [TARGET_PERCENT]]   (the plug-in beside
+// the program; the target only labels the figure, 5 % unless given)
 #include <windows.h>
 
 #include <chrono>
@@ -140,6 +141,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const int rounds = argc > 3 ? std::max(1, _wtoi(argv[3])) : 5;
+    const int targetPercent = argc > 4 ? std::max(0, _wtoi(argv[4])) : 5;
     try {
         const rm::RmFile file = rm::RmFile::OpenPath(argv[1]);
         const VideoStream v = ReadFrames(file);
@@ -157,8 +159,8 @@ int wmain(int argc, wchar_t** argv) {
                     v.frames.size(), v.parsed.width, v.parsed.height, picturesA, picturesB, rounds);
         PrintFigures("through the plug-in", viaPlugin);
         PrintFigures("straight to the library", direct);
-        std::printf("  the plug-in's share: %+.1f %% (medians; target at most +5 %%)\n",
-                    100.0 * (Quantile(viaPlugin, 0.5) / Quantile(direct, 0.5) - 1.0));
+        std::printf("  the plug-in's share: %+.1f %% (medians; target at most +%d %%)\n",
+                    100.0 * (Quantile(viaPlugin, 0.5) / Quantile(direct, 0.5) - 1.0), targetPercent);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "plugin_share_bench: %s\n", error.what());
         return 1;

@@ -5,6 +5,7 @@
 
 #include <rv30data.h>
 #include <rv34data.h>
+#include <rv40_dither.h>
 #include <rv34vlc.h>
 #include <rv40data.h>
 #include <rv40vlc2.h>
@@ -16,6 +17,9 @@ static_assert(NUM_INTRA_TABLES == kIntraCodeSets && NUM_INTER_TABLES == kInterCo
 static_assert(CBPPAT_VLC_SIZE == kCbpPatternSymbols && CBP_VLC_SIZE == kCbpSymbols, "pattern sizes");
 static_assert(FIRSTBLK_VLC_SIZE == kFirstPatternSymbols && OTHERBLK_VLC_SIZE == kOtherPatternSymbols, "block sizes");
 static_assert(COEFF_VLC_SIZE == kCoefficientSymbols, "coefficient codes");
+static_assert(sizeof(rv40_alpha_tab) == 32 && sizeof(rv40_beta_tab) == 32 && sizeof(rv40_filter_clip_tbl) == 3 * 32 &&
+                  sizeof(rv40_dither_l) == 16 && sizeof(rv40_dither_r) == 16 && sizeof(rv30_loop_filt_lim) == 32,
+              "loop filter tables");
 static_assert(PTYPE_VLC_SIZE == 8 && BTYPE_VLC_SIZE == 7 && NUM_PTYPE_VLCS == 7 && NUM_BTYPE_VLCS == 6, "types");
 
 const FormatTables kTables = {
@@ -45,6 +49,12 @@ const FormatTables kTables = {
     rv40_standard_heights,
     rv34_mb_max_sizes,
     rv34_mb_bits_sizes,
+    rv40_alpha_tab,
+    rv40_beta_tab,
+    rv40_filter_clip_tbl,
+    rv40_dither_l,
+    rv40_dither_r,
+    rv30_loop_filt_lim,
 };
 
 }  // namespace

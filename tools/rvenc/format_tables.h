@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
-// The formats' own tables (code lengths, quantiser steps, standard sizes), as the decoders
-// hold them; format_tables.cpp takes them from the decoder source at build time.
+// The formats' own tables (code lengths, quantiser steps, standard sizes, loop filter
+// strengths), as the decoders hold them; format_tables.cpp takes them from the decoder source
+// at build time.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,13 @@ struct FormatTables {
     const int* rv40Heights;  // 12 entries, negative = one more bit chooses
     const uint16_t* startMaxSizes;  // macroblock counts per start-field width
     const uint8_t* startBits;
+    // The loop filters' strengths, per quantiser (32 entries each).
+    const uint8_t* rv40Alpha;
+    const uint8_t* rv40Beta;
+    const uint8_t (*rv40Clip)[32];  // [0] none, [1] ordinary, [2] intra or separate DC
+    const uint8_t* rv40DitherLeft;   // rounding offsets of the strong filter, 16 each
+    const uint8_t* rv40DitherRight;
+    const uint8_t* rv30Limit;
 };
 
 const FormatTables& Tables();

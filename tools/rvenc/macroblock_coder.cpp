@@ -137,6 +137,13 @@ void Chroma(const Frame& src, Frame& dst, int mbX, int mbY, const Steps& st, dou
     }
 }
 
+// Keeps what the loop filter needs of a finished macroblock.
+void RecordForFilter(PictureState& s, int index, uint32_t codedBlocks) {
+    s.codedBlocks[size_t(index)] = codedBlocks;
+    s.quants[size_t(index)] = uint8_t(s.quant);
+    s.sliceStarts[size_t(index)] = s.sliceStart;
+}
+
 void Require(bool ok) {
     if (ok) return;
     std::fprintf(stderr, "rvenc: a coefficient pattern has no code in the format's tables\n");
@@ -236,6 +243,7 @@ void CodeIntra16(PictureState& s, int index, BitWriter& out) {
     s.types[size_t(index)] = kIntra16x16;
     s.vectors[size_t(index)] = MotionVector{};
     s.still[size_t(index)] = 1;
+    RecordForFilter(s, index, m.cbp);
 }
 
 // The estimate of a direct macroblock whose reference after has no motion: both references'
@@ -260,6 +268,7 @@ void WriteSkip(PictureState& s, int index, BitWriter& out) {
     s.types[size_t(index)] = s.type == PictureType::P ? kP16x16 : kBDirect;
     s.vectors[size_t(index)] = MotionVector{};
     s.still[size_t(index)] = 1;
+    RecordForFilter(s, index, 0);
 }
 
 // 4.0 B pictures predict from the neighbours that point the same way only, and average when
@@ -335,6 +344,7 @@ void CodeB(PictureState& s, int index, bool mustCode, BitWriter& out) {
     s.types[size_t(index)] = type;
     s.vectors[size_t(index)] = s.rv40 && fromFuture ? MotionVector{} : v;
     s.backward[size_t(index)] = s.rv40 && fromFuture ? v : MotionVector{};
+    RecordForFilter(s, index, m.cbp);
 }
 
 void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
@@ -364,6 +374,7 @@ void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
     s.types[size_t(index)] = kP16x16;
     s.vectors[size_t(index)] = v;
     s.still[size_t(index)] = 0;
+    RecordForFilter(s, index, m.cbp);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tools/rvenc/picture_coder.h"
 
+#include "tools/rvenc/loop_filter.h"
 #include "tools/rvenc/slice_header.h"
 
 namespace rvenc {
@@ -27,6 +28,9 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
     state.vectors.assign(size_t(count), MotionVector{});
     state.backward.assign(size_t(count), MotionVector{});
     state.still.assign(size_t(count), 1);
+    state.codedBlocks.assign(size_t(count), 0);
+    state.quants.assign(size_t(count), uint8_t(job.quant));
+    state.sliceStarts.assign(size_t(count), 0);
     std::vector<std::vector<uint8_t>> out;
     for (int k = 0; k < slices; ++k) {
         const int start = int(int64_t(k) * count / slices), end = int(int64_t(k + 1) * count / slices);
@@ -51,6 +55,7 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
         bits.PadToByte();
         out.push_back(bits.Bytes());
     }
+    FilterPicture(state, recon);
     still = std::move(state.still);
     return out;
 }

@@ -92,9 +92,10 @@ if [ -n "${RMVB_RVENC:-}" ] && [ $# -gt 0 ]; then
         --resize 20:320x240
     rvenc rvenc_rv30_320x240_resize testsrc2 320x240 1 --codec rv30 --slices 4 --resize 6:176x144 --resize 13:240x180 \
         --resize 19:320x240
-    # quantisers where the loop filters work (4.0 from 8 on), on every picture
+    # quantisers where the loop filters work (4.0 from 8 on, 3.0 from 11 on), on every picture
     # type and across slices; a 4.0 picture larger than 176x144 filters its luma less smoothly
     rvenc rvenc_rv40_176x144_q20_3slices_b testsrc2 176x144 0.8 --codec rv40 --quant 20 --slices 3 --bframes 1 --gop 10
+    rvenc rvenc_rv30_176x144_q16_2slices_b testsrc2 176x144 0.8 --codec rv30 --quant 16 --slices 2 --bframes 1 --gop 10
     rvenc rvenc_rv40_224x160_q24_resize mandelbrot 224x160 0.6 --codec rv40 --quant 24 --slices 2 --resize 8:176x144
 fi
 

@@ -60,8 +60,9 @@ inline constexpr RealFile kRealFiles[] = {
     {"rvenc_rv40_1280x720_8slices_b", true, false, false, true, 1},
     {"rvenc_rv40_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
     {"rvenc_rv30_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
-    // ... and at quantisers where the 4.0 decoder's loop filter works.
+    // ... and at quantisers where the decoders' loop filters work.
     {"rvenc_rv40_176x144_q20_3slices_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv30_176x144_q16_2slices_b", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv40_224x160_q24_resize", true, false, false, true, 1, nullptr, 1, true},
 };
 

@@ -72,7 +72,9 @@ both rv20_ac3_44k 176x144 15 rv20 100k ac3 44100 128k
 rvenc() {
     local name="$1" source="$2" size="$3" seconds="$4"
     shift 4
-    ff -f lavfi -i "$source=size=$size:rate=25" -t "$seconds" -f yuv4mpegpipe -pix_fmt yuv420p "$out/$name.y4m"
+    local spec="$source=size=$size:rate=25"
+    case "$source" in *=*) spec="$source:size=$size:rate=25" ;; esac  # a source with options of its own
+    ff -f lavfi -i "$spec" -t "$seconds" -f yuv4mpegpipe -pix_fmt yuv420p "$out/$name.y4m"
     "$runner" "$RMVB_RVENC" "$out/$name.y4m" "$out/$name.rm" --recon "$out/$name.recon" "$@" >/dev/null
     rm "$out/$name.y4m"
     # what ffmpeg says of the stream (only its notes of size changes are expected)
@@ -93,10 +95,11 @@ if [ -n "${RMVB_RVENC:-}" ] && [ $# -gt 0 ]; then
     rvenc rvenc_rv30_320x240_resize testsrc2 320x240 1 --codec rv30 --slices 4 --resize 6:176x144 --resize 13:240x180 \
         --resize 19:320x240
     # quantisers where the loop filters work (4.0 from 8 on, 3.0 from 11 on), on every picture
-    # type and across slices; a 4.0 picture larger than 176x144 filters its luma less smoothly
-    rvenc rvenc_rv40_176x144_q20_3slices_b testsrc2 176x144 0.8 --codec rv40 --quant 20 --slices 3 --bframes 1 --gop 10
-    rvenc rvenc_rv30_176x144_q16_2slices_b testsrc2 176x144 0.8 --codec rv30 --quant 16 --slices 2 --bframes 1 --gop 10
-    rvenc rvenc_rv40_224x160_q24_resize mandelbrot 224x160 0.6 --codec rv40 --quant 24 --slices 2 --resize 8:176x144
+    # type and across slices (whose quantisers differ); a 4.0 picture larger than 176x144 filters
+    # its luma less smoothly; cells of the game of life make intra macroblocks beside skipped ones
+    rvenc rvenc_rv40_176x144_q20_4slices_b testsrc2 176x144 0.8 --codec rv40 --quant 20 --slices 4 --bframes 1 --gop 10
+    rvenc rvenc_rv30_176x144_q15_2slices_b testsrc2 176x144 0.8 --codec rv30 --quant 15 --slices 2 --bframes 1 --gop 10
+    rvenc rvenc_rv40_224x160_q24_resize life=seed=1 224x160 0.6 --codec rv40 --quant 24 --slices 3 --resize 8:176x144
 fi
 
 if [ $# -gt 0 ]; then

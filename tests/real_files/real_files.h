@@ -61,8 +61,8 @@ inline constexpr RealFile kRealFiles[] = {
     {"rvenc_rv40_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
     {"rvenc_rv30_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
     // ... and at quantisers where the decoders' loop filters work.
-    {"rvenc_rv40_176x144_q20_3slices_b", true, false, false, true, 1, nullptr, 0, true},
-    {"rvenc_rv30_176x144_q16_2slices_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv40_176x144_q20_4slices_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv30_176x144_q15_2slices_b", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv40_224x160_q24_resize", true, false, false, true, 1, nullptr, 1, true},
 };
 

@@ -35,6 +35,7 @@ struct PictureState {
     std::vector<MotionVector> vectors;   // forward (3.0 B: the one vector)
     std::vector<MotionVector> backward;  // 4.0 B
     std::vector<uint8_t> still;          // intra or skipped: what a later B picture's direct mode sees as no motion
+    std::vector<int8_t> intraModes;      // 16 per macroblock: the 4x4 intra modes the decoder keeps for neighbours
     int sliceStart = 0;
     int skipRun = 0;  // 4.0: skipped macroblocks not yet written
 };

@@ -12,7 +12,7 @@ int SliceQuant(const PictureJob& job, int slice) {
 }
 
 std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame& source, Frame& recon,
-                                              const References& references, std::vector<uint8_t>& still) {
+                                              const References& references, CodedMacroblocks& coded) {
     const int count = source.MbWidth() * source.MbHeight();
     const int slices = job.slices < count ? job.slices : count;
     PictureState state;
@@ -27,6 +27,7 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
     state.vectors.assign(size_t(count), MotionVector{});
     state.backward.assign(size_t(count), MotionVector{});
     state.still.assign(size_t(count), 1);
+    state.intraModes.assign(size_t(count) * 16, 0);  // what all but intra macroblocks leave
     std::vector<std::vector<uint8_t>> out;
     for (int k = 0; k < slices; ++k) {
         const int start = int(int64_t(k) * count / slices), end = int(int64_t(k + 1) * count / slices);
@@ -51,7 +52,8 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
         bits.PadToByte();
         out.push_back(bits.Bytes());
     }
-    still = std::move(state.still);
+    coded.still = std::move(state.still);
+    coded.types = std::move(state.types);
     return out;
 }
 

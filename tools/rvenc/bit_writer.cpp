@@ -28,6 +28,10 @@ void BitWriter::PutSignedGolomb(int32_t value) {
     PutUnsignedGolomb(code);
 }
 
+void BitWriter::Append(const BitWriter& other) {
+    for (size_t i = 0; i < other.used_; ++i) Put((other.bytes_[i / 8] >> (7 - i % 8)) & 1, 1);
+}
+
 void BitWriter::PadToByte() {
     while (used_ % 8) Put(0, 1);
 }

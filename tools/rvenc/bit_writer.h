@@ -17,6 +17,7 @@ public:
     void PutUnsignedGolomb(uint32_t value);
     void PutSignedGolomb(int32_t value);
     void PadToByte();
+    void Append(const BitWriter& other);
     size_t BitCount() const { return used_; }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 

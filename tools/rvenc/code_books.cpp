@@ -26,11 +26,20 @@ CodeBook CodeBook::Canonical(const uint8_t* lengths, size_t count, const uint8_t
 }
 
 CodeBook CodeBook::InListOrder(const uint8_t (*pairs)[2], size_t count) {
+    std::vector<uint8_t> lengths(count), symbols(count);
+    for (size_t i = 0; i < count; ++i) {
+        symbols[i] = pairs[i][0];
+        lengths[i] = pairs[i][1];
+    }
+    return InListOrder(lengths.data(), symbols.data(), count);
+}
+
+CodeBook CodeBook::InListOrder(const uint8_t* lengths, const uint8_t* symbols, size_t count) {
     CodeBook book;
     book.codes_.resize(256);
     uint64_t code = 0;  // left-aligned in 32 bits
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t symbol = pairs[i][0], length = pairs[i][1];
+        const uint8_t symbol = symbols[i], length = lengths[i];
         book.codes_[symbol] = Code{uint32_t(code >> (32 - length)), length};
         code += uint64_t(1) << (32 - length);
     }

@@ -22,6 +22,7 @@ public:
     static CodeBook Canonical(const uint8_t* lengths, size_t count, const uint8_t* values = nullptr);
     // {symbol, length} pairs whose codes are handed out in list order.
     static CodeBook InListOrder(const uint8_t (*pairs)[2], size_t count);
+    static CodeBook InListOrder(const uint8_t* lengths, const uint8_t* symbols, size_t count);
 
     bool Has(size_t symbol) const { return symbol < codes_.size() && codes_[symbol].length; }
     const Code& operator[](size_t symbol) const { return codes_[symbol]; }

@@ -17,6 +17,10 @@ static_assert(NUM_INTRA_TABLES == kIntraCodeSets && NUM_INTER_TABLES == kInterCo
 static_assert(CBPPAT_VLC_SIZE == kCbpPatternSymbols && CBP_VLC_SIZE == kCbpSymbols, "pattern sizes");
 static_assert(FIRSTBLK_VLC_SIZE == kFirstPatternSymbols && OTHERBLK_VLC_SIZE == kOtherPatternSymbols, "block sizes");
 static_assert(COEFF_VLC_SIZE == kCoefficientSymbols, "coefficient codes");
+static_assert(AIC_TOP_SIZE == kAicTopSymbols && AIC_MODE1_NUM == kAicMode1Books && AIC_MODE1_SIZE == 9, "modes");
+static_assert(MODE2_PATTERNS_NUM == kAicPatterns && AIC_MODE2_NUM == kAicPatterns && AIC_MODE2_SIZE == kAicMode2Symbols,
+              "mode pairs");
+static_assert(sizeof(rv30_itype_code) == 9 * 9 * 2 && sizeof(rv30_itype_from_context) == 900, "3.0 modes");
 static_assert(sizeof(rv40_alpha_tab) == 32 && sizeof(rv40_beta_tab) == 32 && sizeof(rv40_filter_clip_tbl) == 3 * 32 &&
                   sizeof(rv40_dither_l) == 16 && sizeof(rv40_dither_r) == 16 && sizeof(rv30_loop_filt_lim) == 32,
               "loop filter tables");
@@ -49,6 +53,13 @@ const FormatTables kTables = {
     rv40_standard_heights,
     rv34_mb_max_sizes,
     rv34_mb_bits_sizes,
+    rv40_aic_top_vlc_tab,
+    aic_mode1_vlc_tabs,
+    rv40_aic_table_index,
+    aic_mode2_vlc_bits,
+    aic_mode2_vlc_syms,
+    rv30_itype_code,
+    rv30_itype_from_context,
     rv40_alpha_tab,
     rv40_beta_tab,
     rv40_filter_clip_tbl,

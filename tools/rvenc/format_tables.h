@@ -42,6 +42,17 @@ struct FormatTables {
     const int* rv40Heights;  // 12 entries, negative = one more bit chooses
     const uint16_t* startMaxSizes;  // macroblock counts per start-field width
     const uint8_t* startBits;
+    // 4x4 intra modes. 4.0: {symbol, length} pairs of the top row on a slice's first row, of one
+    // mode by the modes above and left, the neighbour patterns that code two modes at once and
+    // their codes (lengths and symbols, first mode in the high nibble).
+    const uint8_t (*aicTop)[2];
+    const uint8_t (*aicMode1)[9][2];
+    const uint16_t* aicPatterns;
+    const uint8_t (*aicMode2Lengths)[81];
+    const uint8_t (*aicMode2Symbols)[81];
+    // 3.0: a code's pair of ranks, and the mode of each rank by the modes above and left.
+    const uint8_t* rv30ModeRanks;
+    const uint8_t* rv30ModeFromContext;
     // The loop filters' strengths, per quantiser (32 entries each).
     const uint8_t* rv40Alpha;
     const uint8_t* rv40Beta;
@@ -50,6 +61,7 @@ struct FormatTables {
     const uint8_t* rv40DitherRight;
     const uint8_t* rv30Limit;
 };
+inline constexpr int kAicTopSymbols = 16, kAicMode1Books = 90, kAicPatterns = 20, kAicMode2Symbols = 81;
 
 const FormatTables& Tables();
 

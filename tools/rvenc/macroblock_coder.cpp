@@ -1,139 +1,23 @@
 // SPDX-License-Identifier: LGPL-2.1-or-later
 #include "tools/rvenc/macroblock_coder.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "tools/rvenc/block_coder.h"
 #include "tools/rvenc/code_books.h"
 #include "tools/rvenc/format_tables.h"
+#include "tools/rvenc/intra_macroblock.h"
 #include "tools/rvenc/intra_prediction.h"
+#include "tools/rvenc/macroblock_parts.h"
 #include "tools/rvenc/motion.h"
-#include "tools/rvenc/transform.h"
 
 namespace rvenc {
 namespace {
 
-struct Neighbours {
-    bool left, top, topRight, topLeft;
-};
-
-// What the decoder counts as available: decoded macroblocks of the same slice.
-Neighbours Available(const PictureState& s, int index) {
-    const int w = s.source->MbWidth(), x = index % w, dist = index - s.sliceStart;
-    return {x > 0 && dist > 0, dist >= w, x + 1 < w && dist >= w - 1, x > 0 && dist > w};
-}
-
-struct Steps {
-    int lumaAc, lumaDc, chromaDc, chromaAc;
-};
-
-Steps StepsFor(const PictureState& s) {
-    const FormatTables& t = Tables();
-    const int q = s.quant;
-    const int dcIndex = s.rv40 ? t.rv40LumaDcQuant[0][q] : t.rv30LumaDcQuant[q];
-    return {t.quantStep[q], t.quantStep[dcIndex], t.quantStep[t.chromaQuant[1][q]], t.quantStep[t.chromaQuant[0][q]]};
-}
-
-// The levels of one macroblock and its pattern of coded blocks.
-struct MbLevels {
-    int dc[16] = {};
-    int luma[16][16] = {};
-    int chroma[8][16] = {};
-    uint32_t cbp = 0;
-};
-
-void Residual(const uint8_t* src, ptrdiff_t srcStride, const uint8_t* pred, ptrdiff_t predStride, double coef[16]) {
-    int r[16];
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) r[y * 4 + x] = src[y * srcStride + x] - pred[y * predStride + x];
-    Forward(r, coef);
-}
-
-bool AnyAfterFirst(const int levels[16]) {
-    for (int k = 1; k < 16; ++k)
-        if (levels[k]) return true;
-    return false;
-}
-
-// What the decoder does with one coded block: a full inverse when any coefficient but the
-// first is set, else the DC alone.
-void Reconstruct(uint8_t* dst, ptrdiff_t stride, const int levels[16], int dcStep, int acStep) {
-    int16_t block[16];
-    block[0] = Dequantise(levels[0], dcStep);
-    for (int k = 1; k < 16; ++k) block[k] = Dequantise(levels[k], acStep);
-    if (AnyAfterFirst(levels))
-        InverseAdd(dst, stride, block);
-    else
-        InverseDcAdd(dst, stride, block[0]);
-}
-
-// 16x16 intra luma: the 16 DCs go through their own block; each 4x4 block keeps its AC.
-void IntraLuma(const Plane& src, Plane& dst, int x0, int y0, const Steps& st, MbLevels& m) {
-    double coef[16][16], dc[16], dcCoef[16];
-    const ptrdiff_t ss = src.Stride(), ds = dst.Stride();
-    for (int b = 0; b < 16; ++b) {
-        const int x = x0 + (b % 4) * 4, y = y0 + (b / 4) * 4;
-        Residual(src.At(x, y), ss, dst.At(x, y), ds, coef[b]);
-        dc[b] = coef[b][0];
-    }
-    ForwardLumaDc(dc, dcCoef);
-    int16_t dcBlock[16];
-    for (int k = 0; k < 16; ++k) {
-        const int step = (k == 0 || k == 1 || k == 4) ? st.lumaDc : st.lumaAc;
-        m.dc[k] = Quantise(dcCoef[k], step, 0.25);
-        dcBlock[k] = Dequantise(m.dc[k], step);
-    }
-    if (AnyAfterFirst(m.dc))
-        InverseLumaDc(dcBlock);
-    else
-        InverseLumaDcOnly(dcBlock);
-    for (int b = 0; b < 16; ++b) {
-        const int x = x0 + (b % 4) * 4, y = y0 + (b / 4) * 4;
-        int16_t block[16];
-        block[0] = dcBlock[b];
-        m.luma[b][0] = 0;  // the DC travels in the DC block
-        for (int k = 1; k < 16; ++k) {
-            m.luma[b][k] = Quantise(coef[b][k], st.lumaAc, 0.25);
-            block[k] = Dequantise(m.luma[b][k], st.lumaAc);
-        }
-        if (AnyAfterFirst(m.luma[b])) {
-            m.cbp |= 1u << b;
-            InverseAdd(dst.At(x, y), ds, block);
-        } else {
-            InverseDcAdd(dst.At(x, y), ds, dcBlock[b]);
-        }
-    }
-}
-
 void InterLuma(const Plane& src, Plane& dst, int x0, int y0, const Steps& st, MbLevels& m) {
     for (int b = 0; b < 16; ++b) {
         const int x = x0 + (b % 4) * 4, y = y0 + (b / 4) * 4;
-        double coef[16];
-        Residual(src.At(x, y), src.Stride(), dst.At(x, y), dst.Stride(), coef);
-        bool any = false;
-        for (int k = 0; k < 16; ++k) any |= (m.luma[b][k] = Quantise(coef[k], st.lumaAc, 0.4)) != 0;
-        if (!any) continue;
-        m.cbp |= 1u << b;
-        Reconstruct(dst.At(x, y), dst.Stride(), m.luma[b], st.lumaAc, st.lumaAc);
-    }
-}
-
-void Chroma(const Frame& src, Frame& dst, int mbX, int mbY, const Steps& st, double deadzone, MbLevels& m) {
-    for (int p = 0; p < 2; ++p) {
-        const Plane& s = p ? src.cr : src.cb;
-        Plane& d = p ? dst.cr : dst.cb;
-        for (int i = 0; i < 4; ++i) {
-            const int x = mbX * 8 + (i & 1) * 4, y = mbY * 8 + (i >> 1) * 4;
-            double coef[16];
-            Residual(s.At(x, y), s.Stride(), d.At(x, y), d.Stride(), coef);
-            int* levels = m.chroma[p * 4 + i];
-            bool any = false;
-            for (int k = 0; k < 16; ++k) any |= (levels[k] = Quantise(coef[k], k ? st.chromaAc : st.chromaDc, deadzone)) != 0;
-            if (!any) continue;
-            m.cbp |= 1u << (16 + p * 4 + i);
-            Reconstruct(d.At(x, y), d.Stride(), levels, st.chromaDc, st.chromaAc);
-        }
+        if (CodeResidual(src.At(x, y), src.Stride(), dst.At(x, y), dst.Stride(), st.lumaAc, st.lumaAc, 0.4, m.luma[b]))
+            m.cbp |= 1u << b;
     }
 }
 
@@ -142,25 +26,6 @@ void RecordForFilter(PictureState& s, int index, uint32_t codedBlocks) {
     s.codedBlocks[size_t(index)] = codedBlocks;
     s.quants[size_t(index)] = uint8_t(s.quant);
     s.sliceStarts[size_t(index)] = s.sliceStart;
-}
-
-void Require(bool ok) {
-    if (ok) return;
-    std::fprintf(stderr, "rvenc: a coefficient pattern has no code in the format's tables\n");
-    std::exit(3);
-}
-
-// The pattern, then the coded blocks in the decoder's order: DC block, luma, U, V.
-void WriteLevels(BitWriter& out, const CoefficientCodes& codes, bool intra16, bool intra, MbLevels& m) {
-    const int table = intra16 ? 1 : 0;
-    m.cbp = CodablePattern(codes, table, m.cbp);
-    WritePattern(out, codes, table, m.cbp);
-    if (intra16) Require(WriteBlock(out, codes, 3, 0, m.dc));
-    const int lumaTable = intra16 ? 2 : 0, chromaTable = intra ? 0 : 1;
-    for (int b = 0; b < 16; ++b)
-        if (m.cbp & (1u << b)) Require(WriteBlock(out, codes, lumaTable, 0, m.luma[b]));
-    for (int c = 0; c < 8; ++c)
-        if (m.cbp & (1u << (16 + c))) Require(WriteBlock(out, codes, chromaTable, 1, m.chroma[c]));
 }
 
 int TypeContext(const PictureState& s, int index, const Neighbours& n) {
@@ -188,7 +53,9 @@ int TypeContext(const PictureState& s, int index, const Neighbours& n) {
 // The macroblock's type: 4.0 after the skip run, by neighbour context; 3.0 as a Golomb code.
 void WriteType(PictureState& s, int index, MbType type, BitWriter& out) {
     if (s.type == PictureType::I) {
-        out.PutBit(true);  // 16x16 intra
+        out.PutBit(type == kIntra16x16);
+        // 4.0: a 1 says no quantiser change follows
+        if (type == kIntra4x4 && s.rv40) out.PutBit(true);
         return;
     }
     if (s.rv40) {
@@ -200,6 +67,7 @@ void WriteType(PictureState& s, int index, MbType type, BitWriter& out) {
     }
     uint32_t code = 0;
     if (type == kIntra16x16) code = 5;
+    if (type == kIntra4x4) code = 4;
     if (type == kP16x16 || type == kBDirect) code = 1;
     if (type == kBForward) code = 2;
     if (type == kBBackward) code = 3;
@@ -226,24 +94,14 @@ MotionVector PredictVector(const PictureState& s, int index, bool leftEdgeTopLef
     return {median(a.x, b.x, c.x), median(a.y, b.y, c.y)};
 }
 
-void CodeIntra16(PictureState& s, int index, BitWriter& out) {
-    const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
-    const Neighbours n = Available(s, index);
-    const IntraMode mode = ChooseIntraMode(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, n.top, n.left);
-    PredictBlock(mode, n.top, n.left, false, 16, s.recon->luma.At(mbX * 16, mbY * 16), s.recon->luma.Stride());
-    PredictBlock(mode, n.top, n.left, true, 8, s.recon->cb.At(mbX * 8, mbY * 8), s.recon->cb.Stride());
-    PredictBlock(mode, n.top, n.left, true, 8, s.recon->cr.At(mbX * 8, mbY * 8), s.recon->cr.Stride());
-    const Steps st = StepsFor(s);
-    MbLevels m;
-    IntraLuma(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, st, m);
-    Chroma(*s.source, *s.recon, mbX, mbY, st, 0.25, m);
-    WriteType(s, index, kIntra16x16, out);
-    out.Put(uint32_t(mode), 2);
-    WriteLevels(out, IntraCodes(Tables().quantToCodeSet[0][s.quant]), true, true, m);
-    s.types[size_t(index)] = kIntra16x16;
+void CodeIntraMb(PictureState& s, int index, BitWriter& out) {
+    const IntraCoding coded = CodeIntra(s, index);
+    WriteType(s, index, coded.type, out);
+    out.Append(coded.body);
+    s.types[size_t(index)] = coded.type;
     s.vectors[size_t(index)] = MotionVector{};
     s.still[size_t(index)] = 1;
-    RecordForFilter(s, index, m.cbp);
+    RecordForFilter(s, index, coded.codedBlocks);
 }
 
 // The estimate of a direct macroblock whose reference after has no motion: both references'
@@ -340,7 +198,7 @@ void CodeB(PictureState& s, int index, bool mustCode, BitWriter& out) {
     WriteType(s, index, type, out);
     out.PutSignedGolomb(v.x - predicted.x);
     out.PutSignedGolomb(v.y - predicted.y);
-    WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), false, false, m);
+    WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), LumaKind::Inter, m);
     s.types[size_t(index)] = type;
     s.vectors[size_t(index)] = s.rv40 && fromFuture ? MotionVector{} : v;
     s.backward[size_t(index)] = s.rv40 && fromFuture ? v : MotionVector{};
@@ -353,7 +211,7 @@ void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
     const Search found = SearchMotion(s.rv40, s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
     const int intraCost = IntraCost(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, n.top, n.left);
     if (intraCost + 512 < found.cost) {
-        CodeIntra16(s, index, out);
+        CodeIntraMb(s, index, out);
         return;
     }
     PredictInter(s.rv40, *s.reference, *s.recon, mbX, mbY, found.v);
@@ -370,7 +228,7 @@ void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
     WriteType(s, index, kP16x16, out);
     out.PutSignedGolomb(v.x - predicted.x);
     out.PutSignedGolomb(v.y - predicted.y);
-    WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), false, false, m);
+    WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), LumaKind::Inter, m);
     s.types[size_t(index)] = kP16x16;
     s.vectors[size_t(index)] = v;
     s.still[size_t(index)] = 0;
@@ -385,7 +243,7 @@ void CodeMacroblock(PictureState& s, int index, bool last, BitWriter& out) {
     const bool mustCode = last && s.rv40 && s.skipRun + 1 >= count;
     switch (s.type) {
         case PictureType::I:
-            CodeIntra16(s, index, out);
+            CodeIntraMb(s, index, out);
             return;
         case PictureType::P:
             CodeP(s, index, mustCode, out);

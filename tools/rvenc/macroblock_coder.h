@@ -35,6 +35,7 @@ struct PictureState {
     std::vector<MotionVector> vectors;   // forward (3.0 B: the one vector)
     std::vector<MotionVector> backward;  // 4.0 B
     std::vector<uint8_t> still;          // intra or skipped: what a later B picture's direct mode sees as no motion
+    std::vector<int8_t> intraModes;      // 16 per macroblock: the 4x4 intra modes the decoder keeps for neighbours
     // What the loop filter reads of each macroblock once the picture is coded: its coded blocks
     // as written (luma bits 0-15, U 16-19, V 20-23), its quantiser, where its slice starts.
     std::vector<uint32_t> codedBlocks;

@@ -13,7 +13,7 @@ int SliceQuant(const PictureJob& job, int slice) {
 }
 
 std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame& source, Frame& recon,
-                                              const References& references, std::vector<uint8_t>& still) {
+                                              const References& references, CodedMacroblocks& coded) {
     const int count = source.MbWidth() * source.MbHeight();
     const int slices = job.slices < count ? job.slices : count;
     PictureState state;
@@ -31,6 +31,7 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
     state.codedBlocks.assign(size_t(count), 0);
     state.quants.assign(size_t(count), uint8_t(job.quant));
     state.sliceStarts.assign(size_t(count), 0);
+    state.intraModes.assign(size_t(count) * 16, 0);  // what all but intra macroblocks leave
     std::vector<std::vector<uint8_t>> out;
     for (int k = 0; k < slices; ++k) {
         const int start = int(int64_t(k) * count / slices), end = int(int64_t(k + 1) * count / slices);
@@ -56,7 +57,8 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
         out.push_back(bits.Bytes());
     }
     FilterPicture(state, recon);
-    still = std::move(state.still);
+    coded.still = std::move(state.still);
+    coded.types = std::move(state.types);
     return out;
 }
 

@@ -32,9 +32,13 @@ struct References {
     const std::vector<uint8_t>* futureStill = nullptr;  // the future's macroblocks without motion
 };
 
-// `recon` receives the decoded picture (of B pictures: where direct mode is used, an estimate);
-// `still` its macroblocks without motion, for the B pictures that follow.
+// Per macroblock: without motion (for the B pictures that follow), and its type.
+struct CodedMacroblocks {
+    std::vector<uint8_t> still, types;
+};
+
+// `recon` receives the decoded picture (of B pictures: where direct mode is used, an estimate).
 std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame& source, Frame& recon,
-                                              const References& references, std::vector<uint8_t>& still);
+                                              const References& references, CodedMacroblocks& coded);
 
 }  // namespace rvenc

@@ -27,7 +27,8 @@ FilterFacts GatherFilterFacts(const PictureState& state);
 // The edges between macroblock `index`'s 8x8 blocks and their left and top neighbours where
 // the vectors differ by more than 3 units, as 4x4 block bits: `vertical` marks the blocks
 // whose left edge that is, `horizontal` those whose top edge. Not at the picture's left edge,
-// nor above the first row of the macroblock's slice.
+// nor above the first row of the macroblock's slice (the decoder's one regard for slices: a
+// left neighbour in the slice before counts).
 struct MotionEdges {
     uint16_t vertical = 0, horizontal = 0;
 };

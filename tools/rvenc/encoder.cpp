@@ -68,6 +68,7 @@ struct Run {
     std::map<int, std::vector<uint8_t>> pending;  // reconstructions waiting for their turn
     int nextToWrite = 0;
     int64_t macroblocks[3] = {0, 0, 0};  // intra 4x4, intra 16x16, the others
+    int pastMs = 0, latestMs = 0;        // the references' times
 };
 
 std::vector<uint8_t> Cropped(const Frame& f) {
@@ -130,7 +131,11 @@ bool CodeOne(Run& run, const PlannedPicture& p, uint32_t sequence) {
     job.listedSizes = int(run.listed.size());
     References refs;
     if (p.type == PictureType::P) refs.past = &run.latest;
-    if (p.type == PictureType::B) refs = {&run.past, &run.latest, &run.latestStill};
+    if (p.type == PictureType::B) {
+        refs = {&run.past, &run.latest, &run.latestStill};
+        job.pastMs = run.pastMs;
+        job.futureMs = run.latestMs;
+    }
     CodedMacroblocks coded;
     const auto slices = CodePicture(job, source, recon, refs, coded);
     for (uint8_t t : coded.types) ++run.macroblocks[t == kIntra4x4 ? 0 : t == kIntra16x16 ? 1 : 2];
@@ -152,6 +157,8 @@ bool CodeOne(Run& run, const PlannedPicture& p, uint32_t sequence) {
     recon.cr.ExtendEdges();
     run.past = std::move(run.latest);
     run.latest = std::move(recon);
+    run.pastMs = run.latestMs;
+    run.latestMs = job.timeMs;
     run.latestStill = std::move(coded.still);
     ++run.references;
     return true;

@@ -96,21 +96,21 @@ void CodeIntraMb(PictureState& s, int index, BitWriter& out) {
     s.still[size_t(index)] = 1;
 }
 
-// The estimate of a direct macroblock whose reference after has no motion: both references'
-// samples averaged (the decoder weighs them by distance in 4.0).
-void EstimateDirect(PictureState& s, int index) {
+// A direct macroblock whose reference after has no motion: both references' samples, mixed.
+void PredictDirect(PictureState& s, int index) {
     const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
-    const auto average = [](const Plane& a, const Plane& b, Plane& to, int x0, int y0, int size) {
+    const auto mix = [&](const Plane& a, const Plane& b, Plane& to, int x0, int y0, int size) {
         for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) to.At(x0 + x, y0 + y)[0] = uint8_t((a.At(x0 + x, y0 + y)[0] + b.At(x0 + x, y0 + y)[0] + 1) / 2);
+            for (int x = 0; x < size; ++x)
+                to.At(x0 + x, y0 + y)[0] = uint8_t(s.direct(a.At(x0 + x, y0 + y)[0], b.At(x0 + x, y0 + y)[0]));
     };
-    average(s.reference->luma, s.future->luma, s.recon->luma, mbX * 16, mbY * 16, 16);
-    average(s.reference->cb, s.future->cb, s.recon->cb, mbX * 8, mbY * 8, 8);
-    average(s.reference->cr, s.future->cr, s.recon->cr, mbX * 8, mbY * 8, 8);
+    mix(s.reference->luma, s.future->luma, s.recon->luma, mbX * 16, mbY * 16, 16);
+    mix(s.reference->cb, s.future->cb, s.recon->cb, mbX * 8, mbY * 8, 8);
+    mix(s.reference->cr, s.future->cr, s.recon->cr, mbX * 8, mbY * 8, 8);
 }
 
 void WriteSkip(PictureState& s, int index, BitWriter& out) {
-    if (s.type == PictureType::B) EstimateDirect(s, index);
+    if (s.type == PictureType::B) PredictDirect(s, index);
     if (s.rv40)
         ++s.skipRun;
     else
@@ -159,8 +159,8 @@ bool DirectLooksGood(const PictureState& s, int index, int bestCost) {
     int cost = 0;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const int average = (s.reference->luma.At(x0 + x, y0 + y)[0] + s.future->luma.At(x0 + x, y0 + y)[0] + 1) / 2;
-            const int d = s.source->luma.At(x0 + x, y0 + y)[0] - average;
+            const int mixed = s.direct(s.reference->luma.At(x0 + x, y0 + y)[0], s.future->luma.At(x0 + x, y0 + y)[0]);
+            const int d = s.source->luma.At(x0 + x, y0 + y)[0] - mixed;
             cost += d < 0 ? -d : d;
         }
     return cost < 16 * 16 * 3 && cost <= bestCost + 256;
@@ -225,6 +225,23 @@ void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
 }
 
 }  // namespace
+
+DirectMix DirectMix::For(bool rv40, int pastMs, int currentMs, int futureMs) {
+    const auto distance = [](int a, int b) { return (a - b + 8192) & 0x1FFF; };
+    const int whole = distance(futureMs, pastMs), before = distance(currentMs, pastMs);
+    const int after = distance(futureMs, currentMs);
+    DirectMix m;
+    if (!rv40 || whole == 0) return m;
+    // the decoder's weights, in units of 1/16384, and by 1/32 when they are whole multiples
+    m.weighted = true;
+    m.future = (before << 14) / whole;
+    m.past = (after << 14) / whole;
+    if ((m.future | m.past) & 511) return m;
+    m.scaled = true;
+    m.future >>= 9;
+    m.past >>= 9;
+    return m;
+}
 
 void CodeMacroblock(PictureState& s, int index, bool last, BitWriter& out) {
     // A 4.0 skip run may not reach the picture's macroblock count.

@@ -22,6 +22,21 @@ struct MotionVector {
     bool operator==(const MotionVector& o) const { return x == o.x && y == o.y; }
 };
 
+// How a decoder mixes the two references of a B picture's direct macroblock (with no motion):
+// 4.0 weighs them by the picture's distance to each, in the slice headers' 13-bit times; 3.0
+// and a 4.0 picture with both references at one time take the plain average.
+struct DirectMix {
+    bool weighted = false, scaled = false;
+    int past = 0, future = 0;  // the weight of the reference before and of the one after
+
+    static DirectMix For(bool rv40, int pastMs, int currentMs, int futureMs);
+    int operator()(int before, int after) const {
+        if (!weighted) return (before + after + 1) >> 1;
+        if (scaled) return (past * before + future * after + 0x10) >> 5;
+        return (((unsigned(past) * unsigned(before)) >> 9) + ((unsigned(future) * unsigned(after)) >> 9) + 0x10) >> 5;
+    }
+};
+
 struct PictureState {
     bool rv40 = true;
     PictureType type = PictureType::I;
@@ -31,6 +46,7 @@ struct PictureState {
     const Frame* reference = nullptr;  // P: the previous reference; B: the one before (edges extended)
     const Frame* future = nullptr;     // B: the reference after
     const std::vector<uint8_t>* futureStill = nullptr;  // B: the future's macroblocks without motion
+    DirectMix direct;                                   // B
     std::vector<uint8_t> types;        // per macroblock, as the decoder keeps them
     std::vector<MotionVector> vectors;   // forward (3.0 B: the one vector)
     std::vector<MotionVector> backward;  // 4.0 B

@@ -10,6 +10,7 @@
 #include "tools/rvenc/bit_writer.h"
 #include "tools/rvenc/code_books.h"
 #include "tools/rvenc/frame_plan.h"
+#include "tools/rvenc/intra4x4_prediction.h"
 #include "tools/rvenc/options.h"
 #include "tools/rvenc/slice_header.h"
 
@@ -110,6 +111,41 @@ TEST(RvencCodes, CanonicalShortestFirstAndListOrder) {
     EXPECT_EQ(listed[7].bits, 0u);
     EXPECT_EQ(listed[3].bits, 2u);
     EXPECT_EQ(listed[5].bits, 3u);
+}
+
+// A 4x4 intra block predicts from what the decoder has decoded only: a mode rvenc may choose
+// gives the same block whatever lies where a neighbour is missing (the decoder reads that
+// memory too, and it holds something else there).
+TEST(RvencIntra4x4, UsableModesReadOnlyDecodedSamples) {
+    constexpr int kStride = 12, kAt = 4 * kStride + 4;  // the block at (4, 4)
+    for (int edges = 0; edges < 16; ++edges) {
+        rvenc::BlockEdges e;
+        e.up = edges & 1;
+        e.left = edges & 2;
+        e.down = edges & 4;
+        e.right = edges & 8;
+        const auto decoded = [&](int x, int y) {
+            if (y == 3 && x == 3) return e.up && e.left;
+            if (y == 3) return x < 8 ? e.up : e.up && e.right;
+            return y < 8 ? e.left : e.left && e.down;
+        };
+        for (int mode = 0; mode < rvenc::kIntra4x4Modes; ++mode) {
+            if (!rvenc::UsableMode(mode, e)) continue;
+            uint8_t blocks[2][kStride * kStride];
+            for (int fill = 0; fill < 2; ++fill) {
+                for (int i = 0; i < kStride * kStride; ++i) {
+                    const int x = i % kStride, y = i / kStride;
+                    const bool neighbour = (y == 3 && x >= 3) || (x == 3 && y > 3);
+                    blocks[fill][i] = neighbour && decoded(x, y) ? uint8_t(37 * x + 11 * y) : uint8_t(fill ? 255 : 0);
+                }
+                rvenc::Predict4x4(mode, e, blocks[fill] + kAt, kStride);
+            }
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    EXPECT_EQ(blocks[0][kAt + y * kStride + x], blocks[1][kAt + y * kStride + x])
+                        << "mode " << mode << ", edges " << edges << ", at " << x << "," << y;
+        }
+    }
 }
 
 TEST(RvencOptions, BadArgumentsAreNamed) {

@@ -9,6 +9,7 @@
 #include "tools/rvenc/intra_prediction.h"
 #include "tools/rvenc/macroblock_parts.h"
 #include "tools/rvenc/motion.h"
+#include "tools/rvenc/partitions.h"
 
 namespace rvenc {
 namespace {
@@ -62,6 +63,7 @@ void WriteType(PictureState& s, int index, MbType type, BitWriter& out) {
     if (type == kIntra16x16) code = 5;
     if (type == kIntra4x4) code = 4;
     if (type == kP16x16 || type == kBDirect) code = 1;
+    if (type == kP8x8) code = 2;
     if (type == kBForward) code = 2;
     if (type == kBBackward) code = 3;
     out.PutUnsignedGolomb(code);
@@ -204,23 +206,30 @@ void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
         CodeIntraMb(s, index, out);
         return;
     }
-    PredictInter(s.rv40, *s.reference, *s.recon, mbX, mbY, found.v);
+    const ShapeChoice shape = ChooseShape(s, index, found);
+    const Shape& parts = ShapeOf(shape.type);
+    for (int i = 0; i < parts.count; ++i) {
+        const Part& p = parts.parts[i];
+        PredictArea(s.rv40, *s.reference, *s.recon, mbX * 16 + (p.block & 1) * 8, mbY * 16 + (p.block >> 1) * 8,
+                    p.width * 8, p.height * 8, shape.v[i]);
+    }
     const Steps st = StepsFor(s);
     MbLevels m;
     InterLuma(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, st, m);
     Chroma(*s.source, *s.recon, mbX, mbY, st, 0.4, m);
-    const MotionVector v = found.v;
-    if (!mustCode && m.cbp == 0 && v == MotionVector{}) {
+    if (!mustCode && m.cbp == 0 && shape.type == kP16x16 && shape.v[0] == MotionVector{}) {
         WriteSkip(s, index, out);
         return;
     }
-    const MotionVector predicted = PredictVector(s, index, !s.rv40);
-    WriteType(s, index, kP16x16, out);
-    out.PutSignedGolomb(v.x - predicted.x);
-    out.PutSignedGolomb(v.y - predicted.y);
+    WriteType(s, index, shape.type, out);
+    for (int i = 0; i < parts.count; ++i) {
+        const MotionVector predicted = PredictPartVector(s, index, parts.parts[i]);
+        out.PutSignedGolomb(shape.v[i].x - predicted.x);
+        out.PutSignedGolomb(shape.v[i].y - predicted.y);
+    }
     WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), LumaKind::Inter, m);
-    s.types[size_t(index)] = kP16x16;
-    s.vectors[size_t(index)] = v;
+    s.types[size_t(index)] = shape.type;
+    s.vectors[size_t(index)] = shape.v[0];
     s.still[size_t(index)] = 0;
 }
 

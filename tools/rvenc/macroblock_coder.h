@@ -13,7 +13,8 @@ namespace rvenc {
 
 // The decoders' macroblock types (the values their type codes carry).
 enum MbType : uint8_t {
-    kIntra4x4 = 0, kIntra16x16 = 1, kP16x16 = 2, kBForward = 4, kBBackward = 5, kSkip = 6, kBDirect = 7
+    kIntra4x4 = 0, kIntra16x16 = 1, kP16x16 = 2, kP8x8 = 3, kBForward = 4, kBBackward = 5, kSkip = 6, kBDirect = 7,
+    kP16x8 = 8, kP8x16 = 9
 };
 enum class PictureType { I, P, B };
 
@@ -50,6 +51,7 @@ struct PictureState {
     std::vector<uint8_t> types;        // per macroblock, as the decoder keeps them
     std::vector<MotionVector> vectors;   // forward (3.0 B: the one vector)
     std::vector<MotionVector> backward;  // 4.0 B
+    std::vector<MotionVector> blockVectors;  // P: per 8x8 block, 2 * MbWidth a row
     std::vector<uint8_t> still;          // intra or skipped: what a later B picture's direct mode sees as no motion
     std::vector<int8_t> intraModes;      // 16 per macroblock: the 4x4 intra modes the decoder keeps for neighbours
     int sliceStart = 0;

@@ -27,6 +27,7 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
     state.types.assign(size_t(count), kIntra16x16);
     state.vectors.assign(size_t(count), MotionVector{});
     state.backward.assign(size_t(count), MotionVector{});
+    state.blockVectors.assign(size_t(count) * 4, MotionVector{});
     state.still.assign(size_t(count), 1);
     state.intraModes.assign(size_t(count) * 16, 0);  // what all but intra macroblocks leave
     std::vector<std::vector<uint8_t>> out;

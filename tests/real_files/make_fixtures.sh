@@ -83,6 +83,8 @@ if [ -n "${RMVB_RVENC:-}" ] && [ $# -gt 0 ]; then
     rvenc rvenc_rv40_320x240_4slices_b testsrc2 320x240 1 --codec rv40 --slices 4 --bframes 1
     rvenc rvenc_rv30_176x144_b testsrc2 176x144 1 --codec rv30 --bframes 1 --gop 12
     rvenc rvenc_rv30_320x240_5slices testsrc2 320x240 1 --codec rv30 --slices 5
+    # one macroblock wide: 3.0's vector prediction reads the column beside the picture
+    rvenc rvenc_rv30_16x64_2slices testsrc2 16x64 1 --codec rv30 --slices 2
     rvenc rvenc_rv40_1280x720_8slices_b testsrc2 1280x720 0.4 --codec rv40 --slices 8 --bframes 2
     # a still picture: every P macroblock skipped, B pictures all direct
     rvenc rvenc_rv40_176x144_still_b smptebars 176x144 0.6 --codec rv40 --bframes 1

@@ -57,6 +57,7 @@ inline constexpr RealFile kRealFiles[] = {
     {"rvenc_rv40_320x240_4slices_b", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv30_176x144_b", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv30_320x240_5slices", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv30_16x64_2slices", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv40_1280x720_8slices_b", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv40_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
     {"rvenc_rv30_320x240_resize", true, false, false, true, 1, nullptr, 3, true},

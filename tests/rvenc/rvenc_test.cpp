@@ -11,6 +11,7 @@
 #include "tools/rvenc/code_books.h"
 #include "tools/rvenc/frame_plan.h"
 #include "tools/rvenc/intra4x4_prediction.h"
+#include "tools/rvenc/macroblock_coder.h"
 #include "tools/rvenc/options.h"
 #include "tools/rvenc/slice_header.h"
 
@@ -146,6 +147,28 @@ TEST(RvencIntra4x4, UsableModesReadOnlyDecodedSamples) {
                         << "mode " << mode << ", edges " << edges << ", at " << x << "," << y;
         }
     }
+}
+
+// Direct macroblocks between two references: the 4.0 decoder's weights from the slice times
+// (13 bits of milliseconds), checked on one pair of samples. rvenc's streams cannot show a
+// wrong weight: rvenc then finds direct mode poor and does not use it.
+TEST(RvencDirect, ReferencesMixedAsTheDecoderWeighsThem) {
+    const struct {
+        bool rv40;
+        int past, current, future;
+        int mixed;  // of 100 before and 200 after
+    } cases[] = {
+        {true, 0, 40, 80, 150},      // half way: the plain average
+        {true, 0, 40, 120, 133},     // a third of the way: 10922 and 5461 of 16384
+        {true, 0, 80, 120, 167},     // two thirds
+        {true, 0, 40, 160, 125},     // a quarter: 12288 and 4096
+        {true, 8150, 30, 70, 164},   // the times wrap at 8192: 72 and 112 after the reference before
+        {true, 40, 40, 40, 150},     // both references at one time: the plain average
+        {false, 0, 40, 120, 150},    // 3.0 always averages
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rvenc::DirectMix::For(c.rv40, c.past, c.current, c.future)(100, 200), c.mixed)
+            << c.past << " " << c.current << " " << c.future;
 }
 
 TEST(RvencOptions, BadArgumentsAreNamed) {

@@ -241,14 +241,9 @@ DirectMix DirectMix::For(bool rv40, int pastMs, int currentMs, int futureMs) {
     const int after = distance(futureMs, currentMs);
     DirectMix m;
     if (!rv40 || whole == 0) return m;
-    // the decoder's weights, in units of 1/16384, and by 1/32 when they are whole multiples
     m.weighted = true;
     m.future = (before << 14) / whole;
     m.past = (after << 14) / whole;
-    if ((m.future | m.past) & 511) return m;
-    m.scaled = true;
-    m.future >>= 9;
-    m.past >>= 9;
     return m;
 }
 

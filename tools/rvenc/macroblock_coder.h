@@ -24,16 +24,16 @@ struct MotionVector {
 };
 
 // How a decoder mixes the two references of a B picture's direct macroblock (with no motion):
-// 4.0 weighs them by the picture's distance to each, in the slice headers' 13-bit times; 3.0
-// and a 4.0 picture with both references at one time take the plain average.
+// 4.0 weighs them by the picture's distance to each, in the slice headers' 13-bit times (in
+// units of 1/16384; where the decoder takes whole multiples of 1/32 apart, the sums come out
+// the same); 3.0 and a 4.0 picture with both references at one time take the plain average.
 struct DirectMix {
-    bool weighted = false, scaled = false;
+    bool weighted = false;
     int past = 0, future = 0;  // the weight of the reference before and of the one after
 
     static DirectMix For(bool rv40, int pastMs, int currentMs, int futureMs);
     int operator()(int before, int after) const {
         if (!weighted) return (before + after + 1) >> 1;
-        if (scaled) return (past * before + future * after + 0x10) >> 5;
         return (((unsigned(past) * unsigned(before)) >> 9) + ((unsigned(future) * unsigned(after)) >> 9) + 0x10) >> 5;
     }
 };

@@ -66,8 +66,7 @@ both rv20_ac3_44k 176x144 15 rv20 100k ac3 44100 128k
 
 # RealVideo 3.0 and 4.0 streams of real pictures by rvenc (RMVB_RVENC names it; it runs with
 # the same wrapper as rmwrite): slices, B pictures and a 720p stream of the common shape. Beside
-# each, rvenc's reconstruction (NAME.recon; exact but for direct B macroblocks between two B
-# pictures) and ffmpeg's messages (NAME.warnings).
+# each, rvenc's reconstruction (NAME.recon) and ffmpeg's messages (NAME.warnings).
 # NAME SOURCE SIZE SECONDS rvenc options...
 rvenc() {
     local name="$1" source="$2" size="$3" seconds="$4"
@@ -86,9 +85,13 @@ if [ -n "${RMVB_RVENC:-}" ] && [ $# -gt 0 ]; then
     rvenc rvenc_rv40_320x240_4slices_b testsrc2 320x240 1 --codec rv40 --slices 4 --bframes 1
     rvenc rvenc_rv30_176x144_b testsrc2 176x144 1 --codec rv30 --bframes 1 --gop 12
     rvenc rvenc_rv30_320x240_5slices testsrc2 320x240 1 --codec rv30 --slices 5
+    # one macroblock wide: 3.0's vector prediction reads the column beside the picture
+    rvenc rvenc_rv30_16x64_2slices testsrc2 16x64 1 --codec rv30 --slices 2
     rvenc rvenc_rv40_1280x720_8slices_b testsrc2 1280x720 0.4 --codec rv40 --slices 8 --bframes 2
     # a still picture: every P macroblock skipped, B pictures all direct
     rvenc rvenc_rv40_176x144_still_b smptebars 176x144 0.6 --codec rv40 --bframes 1
+    # smooth pictures (plane prediction), two B pictures between references (direct mode weighted)
+    rvenc rvenc_rv40_176x144_gradients_b gradients 176x144 0.6 --codec rv40 --bframes 2 --gop 8
     # smaller (a standard size, then one sent by the escape) and back
     rvenc rvenc_rv40_320x240_resize testsrc2 320x240 1 --codec rv40 --slices 3 --resize 8:160x120 --resize 14:200x152 \
         --resize 20:320x240

@@ -25,8 +25,7 @@ struct RealFile {
     const char* y4mRate = nullptr;  // the frame rate the Y4M header must give, where the row says
     // Pictures the decoder drops at size changes (the one just before each change).
     uint32_t droppedAtSizeChange = 0;
-    // rvenc's stream whose reconstruction (NAME.recon) must be ffmpeg's decode: no more than one
-    // B picture between references, where direct prediction is a plain average.
+    // rvenc's stream whose reconstruction (NAME.recon) must be ffmpeg's decode.
     bool encoderReconstruction = false;
 };
 
@@ -54,10 +53,12 @@ inline constexpr RealFile kRealFiles[] = {
     // rvenc's streams of real pictures: slices, B pictures, the common 720p shape.
     {"rvenc_rv40_176x144", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv40_176x144_still_b", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv40_176x144_gradients_b", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv40_320x240_4slices_b", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv30_176x144_b", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv30_320x240_5slices", true, false, false, true, 1, nullptr, 0, true},
-    {"rvenc_rv40_1280x720_8slices_b", true, false, false, true, 1},
+    {"rvenc_rv30_16x64_2slices", true, false, false, true, 1, nullptr, 0, true},
+    {"rvenc_rv40_1280x720_8slices_b", true, false, false, true, 1, nullptr, 0, true},
     {"rvenc_rv40_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
     {"rvenc_rv30_320x240_resize", true, false, false, true, 1, nullptr, 3, true},
     // ... and at quantisers where the decoders' loop filters work.

@@ -10,6 +10,8 @@
 #include "tools/rvenc/bit_writer.h"
 #include "tools/rvenc/code_books.h"
 #include "tools/rvenc/frame_plan.h"
+#include "tools/rvenc/intra4x4_prediction.h"
+#include "tools/rvenc/macroblock_coder.h"
 #include "tools/rvenc/options.h"
 #include "tools/rvenc/slice_header.h"
 
@@ -110,6 +112,63 @@ TEST(RvencCodes, CanonicalShortestFirstAndListOrder) {
     EXPECT_EQ(listed[7].bits, 0u);
     EXPECT_EQ(listed[3].bits, 2u);
     EXPECT_EQ(listed[5].bits, 3u);
+}
+
+// A 4x4 intra block predicts from what the decoder has decoded only: a mode rvenc may choose
+// gives the same block whatever lies where a neighbour is missing (the decoder reads that
+// memory too, and it holds something else there).
+TEST(RvencIntra4x4, UsableModesReadOnlyDecodedSamples) {
+    constexpr int kStride = 12, kAt = 4 * kStride + 4;  // the block at (4, 4)
+    for (int edges = 0; edges < 16; ++edges) {
+        rvenc::BlockEdges e;
+        e.up = edges & 1;
+        e.left = edges & 2;
+        e.down = edges & 4;
+        e.right = edges & 8;
+        const auto decoded = [&](int x, int y) {
+            if (y == 3 && x == 3) return e.up && e.left;
+            if (y == 3) return x < 8 ? e.up : e.up && e.right;
+            return y < 8 ? e.left : e.left && e.down;
+        };
+        for (int mode = 0; mode < rvenc::kIntra4x4Modes; ++mode) {
+            if (!rvenc::UsableMode(mode, e)) continue;
+            uint8_t blocks[2][kStride * kStride];
+            for (int fill = 0; fill < 2; ++fill) {
+                for (int i = 0; i < kStride * kStride; ++i) {
+                    const int x = i % kStride, y = i / kStride;
+                    const bool neighbour = (y == 3 && x >= 3) || (x == 3 && y > 3);
+                    blocks[fill][i] = neighbour && decoded(x, y) ? uint8_t(37 * x + 11 * y) : uint8_t(fill ? 255 : 0);
+                }
+                rvenc::Predict4x4(mode, e, blocks[fill] + kAt, kStride);
+            }
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    EXPECT_EQ(blocks[0][kAt + y * kStride + x], blocks[1][kAt + y * kStride + x])
+                        << "mode " << mode << ", edges " << edges << ", at " << x << "," << y;
+        }
+    }
+}
+
+// Direct macroblocks between two references: the 4.0 decoder's weights from the slice times
+// (13 bits of milliseconds), checked on one pair of samples. rvenc's streams cannot show a
+// wrong weight: rvenc then finds direct mode poor and does not use it.
+TEST(RvencDirect, ReferencesMixedAsTheDecoderWeighsThem) {
+    const struct {
+        bool rv40;
+        int past, current, future;
+        int mixed;  // of 100 before and 200 after
+    } cases[] = {
+        {true, 0, 40, 80, 150},      // half way: the plain average
+        {true, 0, 40, 120, 133},     // a third of the way: 10922 and 5461 of 16384
+        {true, 0, 80, 120, 167},     // two thirds
+        {true, 0, 40, 160, 125},     // a quarter: 12288 and 4096
+        {true, 8150, 30, 70, 164},   // the times wrap at 8192: 72 and 112 after the reference before
+        {true, 40, 40, 40, 150},     // both references at one time: the plain average
+        {false, 0, 40, 120, 150},    // 3.0 always averages
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rvenc::DirectMix::For(c.rv40, c.past, c.current, c.future)(100, 200), c.mixed)
+            << c.past << " " << c.current << " " << c.future;
 }
 
 TEST(RvencOptions, BadArgumentsAreNamed) {

@@ -67,7 +67,8 @@ struct Run {
     std::FILE* recon = nullptr;
     std::map<int, std::vector<uint8_t>> pending;  // reconstructions waiting for their turn
     int nextToWrite = 0;
-    int64_t macroblocks[3] = {0, 0, 0};  // intra 4x4, intra 16x16, the others
+    int64_t macroblocks[4] = {0, 0, 0, 0};  // intra 4x4, intra 16x16, split motion, the others
+    int pastMs = 0, latestMs = 0;        // the references' times
 };
 
 std::vector<uint8_t> Cropped(const Frame& f) {
@@ -130,10 +131,15 @@ bool CodeOne(Run& run, const PlannedPicture& p, uint32_t sequence) {
     job.listedSizes = int(run.listed.size());
     References refs;
     if (p.type == PictureType::P) refs.past = &run.latest;
-    if (p.type == PictureType::B) refs = {&run.past, &run.latest, &run.latestStill};
+    if (p.type == PictureType::B) {
+        refs = {&run.past, &run.latest, &run.latestStill};
+        job.pastMs = run.pastMs;
+        job.futureMs = run.latestMs;
+    }
     CodedMacroblocks coded;
     const auto slices = CodePicture(job, source, recon, refs, coded);
-    for (uint8_t t : coded.types) ++run.macroblocks[t == kIntra4x4 ? 0 : t == kIntra16x16 ? 1 : 2];
+    for (uint8_t t : coded.types)
+        ++run.macroblocks[t == kIntra4x4 ? 0 : t == kIntra16x16 ? 1 : t == kP8x8 || t == kP16x8 || t == kP8x16 ? 2 : 3];
     for (const auto& s : slices)
         if (s.size() > 60000) {
             std::fprintf(stderr, "rvenc: a slice of %zu bytes does not fit a packet: use more --slices\n", s.size());
@@ -152,6 +158,8 @@ bool CodeOne(Run& run, const PlannedPicture& p, uint32_t sequence) {
     recon.cr.ExtendEdges();
     run.past = std::move(run.latest);
     run.latest = std::move(recon);
+    run.pastMs = run.latestMs;
+    run.latestMs = job.timeMs;
     run.latestStill = std::move(coded.still);
     ++run.references;
     return true;
@@ -238,8 +246,9 @@ int Encode(const Options& o) {
     const auto psnr = [](double mse) { return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0; };
     std::printf("rvenc: %d pictures (I %d, P %d, B %d), %zu bytes\n", frames, run.counts[0], run.counts[1], run.counts[2],
                 file.size());
-    std::printf("macroblocks: %lld intra 4x4, %lld intra 16x16, %lld inter or skipped\n", (long long)run.macroblocks[0],
-                (long long)run.macroblocks[1], (long long)run.macroblocks[2]);
+    std::printf("macroblocks: %lld intra 4x4, %lld intra 16x16, %lld inter in halves or quarters, %lld inter 16x16 or skipped\n",
+                (long long)run.macroblocks[0], (long long)run.macroblocks[1], (long long)run.macroblocks[2],
+                (long long)run.macroblocks[3]);
     // I and P pictures are reconstructed as the decoder does; in B pictures the decoder's direct
     // prediction is only estimated.
     std::printf("PSNR (luma): %.2f dB over the I and P pictures (as decoded), %.2f dB over all\n",

@@ -12,9 +12,12 @@ constexpr uint8_t kPMix16x16 = 11;
 
 bool Differs(const MotionVector& a, const MotionVector& b) { return std::abs(a.x - b.x) > 3 || std::abs(a.y - b.y) > 3; }
 
-// The vector of the 8x8 block at (bx, by): every macroblock has one vector for all four.
+// The forward vector of the 8x8 block at (bx, by), as the decoder keeps it: P macroblocks have
+// one per block, B macroblocks one for all four.
 MotionVector BlockVector(const PictureState& s, int bx, int by) {
-    return s.vectors[size_t(by / 2 * s.source->MbWidth() + bx / 2)];
+    const int w = s.source->MbWidth();
+    if (s.type == PictureType::P) return s.blockVectors[size_t(by * 2 * w + bx)];
+    return s.vectors[size_t(by / 2 * w + bx / 2)];
 }
 
 // What the decoder gives each macroblock of a P or B picture as it decodes it: its motion

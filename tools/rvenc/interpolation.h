@@ -12,9 +12,11 @@
 
 namespace rvenc {
 
-// The size x size luma block whose top-left sample lies at (x, y) + `v` (format units) in `ref`.
-void PredictLuma(bool rv40, const Plane& ref, int x, int y, MotionVector v, uint8_t* dst, ptrdiff_t stride, int size);
-// The chroma blocks of the macroblock at (mbX, mbY) for luma vector `v`.
-void PredictChroma(bool rv40, const Plane& ref, int mbX, int mbY, MotionVector v, uint8_t* dst, ptrdiff_t stride);
+// The width x height luma block whose top-left sample lies at (x, y) + `v` (format units) in `ref`.
+void PredictLuma(bool rv40, const Plane& ref, int x, int y, MotionVector v, uint8_t* dst, ptrdiff_t stride, int width,
+                 int height);
+// The chroma block at (x, y) of a chroma plane for luma vector `v`.
+void PredictChroma(bool rv40, const Plane& ref, int x, int y, MotionVector v, uint8_t* dst, ptrdiff_t stride, int width,
+                   int height);
 
 }  // namespace rvenc

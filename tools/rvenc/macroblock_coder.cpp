@@ -9,6 +9,7 @@
 #include "tools/rvenc/intra_prediction.h"
 #include "tools/rvenc/macroblock_parts.h"
 #include "tools/rvenc/motion.h"
+#include "tools/rvenc/partitions.h"
 
 namespace rvenc {
 namespace {
@@ -69,6 +70,7 @@ void WriteType(PictureState& s, int index, MbType type, BitWriter& out) {
     if (type == kIntra16x16) code = 5;
     if (type == kIntra4x4) code = 4;
     if (type == kP16x16 || type == kBDirect) code = 1;
+    if (type == kP8x8) code = 2;
     if (type == kBForward) code = 2;
     if (type == kBBackward) code = 3;
     out.PutUnsignedGolomb(code);
@@ -104,21 +106,21 @@ void CodeIntraMb(PictureState& s, int index, BitWriter& out) {
     RecordForFilter(s, index, coded.codedBlocks);
 }
 
-// The estimate of a direct macroblock whose reference after has no motion: both references'
-// samples averaged (the decoder weighs them by distance in 4.0).
-void EstimateDirect(PictureState& s, int index) {
+// A direct macroblock whose reference after has no motion: both references' samples, mixed.
+void PredictDirect(PictureState& s, int index) {
     const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
-    const auto average = [](const Plane& a, const Plane& b, Plane& to, int x0, int y0, int size) {
+    const auto mix = [&](const Plane& a, const Plane& b, Plane& to, int x0, int y0, int size) {
         for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) to.At(x0 + x, y0 + y)[0] = uint8_t((a.At(x0 + x, y0 + y)[0] + b.At(x0 + x, y0 + y)[0] + 1) / 2);
+            for (int x = 0; x < size; ++x)
+                to.At(x0 + x, y0 + y)[0] = uint8_t(s.direct(a.At(x0 + x, y0 + y)[0], b.At(x0 + x, y0 + y)[0]));
     };
-    average(s.reference->luma, s.future->luma, s.recon->luma, mbX * 16, mbY * 16, 16);
-    average(s.reference->cb, s.future->cb, s.recon->cb, mbX * 8, mbY * 8, 8);
-    average(s.reference->cr, s.future->cr, s.recon->cr, mbX * 8, mbY * 8, 8);
+    mix(s.reference->luma, s.future->luma, s.recon->luma, mbX * 16, mbY * 16, 16);
+    mix(s.reference->cb, s.future->cb, s.recon->cb, mbX * 8, mbY * 8, 8);
+    mix(s.reference->cr, s.future->cr, s.recon->cr, mbX * 8, mbY * 8, 8);
 }
 
 void WriteSkip(PictureState& s, int index, BitWriter& out) {
-    if (s.type == PictureType::B) EstimateDirect(s, index);
+    if (s.type == PictureType::B) PredictDirect(s, index);
     if (s.rv40)
         ++s.skipRun;
     else
@@ -168,8 +170,8 @@ bool DirectLooksGood(const PictureState& s, int index, int bestCost) {
     int cost = 0;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const int average = (s.reference->luma.At(x0 + x, y0 + y)[0] + s.future->luma.At(x0 + x, y0 + y)[0] + 1) / 2;
-            const int d = s.source->luma.At(x0 + x, y0 + y)[0] - average;
+            const int mixed = s.direct(s.reference->luma.At(x0 + x, y0 + y)[0], s.future->luma.At(x0 + x, y0 + y)[0]);
+            const int d = s.source->luma.At(x0 + x, y0 + y)[0] - mixed;
             cost += d < 0 ? -d : d;
         }
     return cost < 16 * 16 * 3 && cost <= bestCost + 256;
@@ -214,28 +216,47 @@ void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
         CodeIntraMb(s, index, out);
         return;
     }
-    PredictInter(s.rv40, *s.reference, *s.recon, mbX, mbY, found.v);
+    const ShapeChoice shape = ChooseShape(s, index, found);
+    const Shape& parts = ShapeOf(shape.type);
+    for (int i = 0; i < parts.count; ++i) {
+        const Part& p = parts.parts[i];
+        PredictArea(s.rv40, *s.reference, *s.recon, mbX * 16 + (p.block & 1) * 8, mbY * 16 + (p.block >> 1) * 8,
+                    p.width * 8, p.height * 8, shape.v[i]);
+    }
     const Steps st = StepsFor(s);
     MbLevels m;
     InterLuma(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, st, m);
     Chroma(*s.source, *s.recon, mbX, mbY, st, 0.4, m);
-    const MotionVector v = found.v;
-    if (!mustCode && m.cbp == 0 && v == MotionVector{}) {
+    if (!mustCode && m.cbp == 0 && shape.type == kP16x16 && shape.v[0] == MotionVector{}) {
         WriteSkip(s, index, out);
         return;
     }
-    const MotionVector predicted = PredictVector(s, index, !s.rv40);
-    WriteType(s, index, kP16x16, out);
-    out.PutSignedGolomb(v.x - predicted.x);
-    out.PutSignedGolomb(v.y - predicted.y);
+    WriteType(s, index, shape.type, out);
+    for (int i = 0; i < parts.count; ++i) {
+        const MotionVector predicted = PredictPartVector(s, index, parts.parts[i]);
+        out.PutSignedGolomb(shape.v[i].x - predicted.x);
+        out.PutSignedGolomb(shape.v[i].y - predicted.y);
+    }
     WriteLevels(out, InterCodes(Tables().quantToCodeSet[1][s.quant]), LumaKind::Inter, m);
-    s.types[size_t(index)] = kP16x16;
-    s.vectors[size_t(index)] = v;
+    s.types[size_t(index)] = shape.type;
+    s.vectors[size_t(index)] = shape.v[0];
     s.still[size_t(index)] = 0;
     RecordForFilter(s, index, m.cbp);
 }
 
 }  // namespace
+
+DirectMix DirectMix::For(bool rv40, int pastMs, int currentMs, int futureMs) {
+    const auto distance = [](int a, int b) { return (a - b + 8192) & 0x1FFF; };
+    const int whole = distance(futureMs, pastMs), before = distance(currentMs, pastMs);
+    const int after = distance(futureMs, currentMs);
+    DirectMix m;
+    if (!rv40 || whole == 0) return m;
+    m.weighted = true;
+    m.future = (before << 14) / whole;
+    m.past = (after << 14) / whole;
+    return m;
+}
 
 void CodeMacroblock(PictureState& s, int index, bool last, BitWriter& out) {
     // A 4.0 skip run may not reach the picture's macroblock count.

@@ -13,13 +13,29 @@ namespace rvenc {
 
 // The decoders' macroblock types (the values their type codes carry).
 enum MbType : uint8_t {
-    kIntra4x4 = 0, kIntra16x16 = 1, kP16x16 = 2, kBForward = 4, kBBackward = 5, kSkip = 6, kBDirect = 7
+    kIntra4x4 = 0, kIntra16x16 = 1, kP16x16 = 2, kP8x8 = 3, kBForward = 4, kBBackward = 5, kSkip = 6, kBDirect = 7,
+    kP16x8 = 8, kP8x16 = 9
 };
 enum class PictureType { I, P, B };
 
 struct MotionVector {
     int x = 0, y = 0;  // in the format's units: quarter pixels (4.0), third pixels (3.0)
     bool operator==(const MotionVector& o) const { return x == o.x && y == o.y; }
+};
+
+// How a decoder mixes the two references of a B picture's direct macroblock (with no motion):
+// 4.0 weighs them by the picture's distance to each, in the slice headers' 13-bit times (in
+// units of 1/16384; where the decoder takes whole multiples of 1/32 apart, the sums come out
+// the same); 3.0 and a 4.0 picture with both references at one time take the plain average.
+struct DirectMix {
+    bool weighted = false;
+    int past = 0, future = 0;  // the weight of the reference before and of the one after
+
+    static DirectMix For(bool rv40, int pastMs, int currentMs, int futureMs);
+    int operator()(int before, int after) const {
+        if (!weighted) return (before + after + 1) >> 1;
+        return (((unsigned(past) * unsigned(before)) >> 9) + ((unsigned(future) * unsigned(after)) >> 9) + 0x10) >> 5;
+    }
 };
 
 struct PictureState {
@@ -31,9 +47,11 @@ struct PictureState {
     const Frame* reference = nullptr;  // P: the previous reference; B: the one before (edges extended)
     const Frame* future = nullptr;     // B: the reference after
     const std::vector<uint8_t>* futureStill = nullptr;  // B: the future's macroblocks without motion
+    DirectMix direct;                                   // B
     std::vector<uint8_t> types;        // per macroblock, as the decoder keeps them
     std::vector<MotionVector> vectors;   // forward (3.0 B: the one vector)
     std::vector<MotionVector> backward;  // 4.0 B
+    std::vector<MotionVector> blockVectors;  // P: per 8x8 block, 2 * MbWidth a row
     std::vector<uint8_t> still;          // intra or skipped: what a later B picture's direct mode sees as no motion
     std::vector<int8_t> intraModes;      // 16 per macroblock: the 4x4 intra modes the decoder keeps for neighbours
     // What the loop filter reads of each macroblock once the picture is coded: its coded blocks

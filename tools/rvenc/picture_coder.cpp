@@ -24,9 +24,11 @@ std::vector<std::vector<uint8_t>> CodePicture(const PictureJob& job, const Frame
     state.reference = references.past;
     state.future = references.future;
     state.futureStill = references.futureStill;
+    if (job.type == PictureType::B) state.direct = DirectMix::For(job.rv40, job.pastMs, job.timeMs, job.futureMs);
     state.types.assign(size_t(count), kIntra16x16);
     state.vectors.assign(size_t(count), MotionVector{});
     state.backward.assign(size_t(count), MotionVector{});
+    state.blockVectors.assign(size_t(count) * 4, MotionVector{});
     state.still.assign(size_t(count), 1);
     state.codedBlocks.assign(size_t(count), 0);
     state.quants.assign(size_t(count), uint8_t(job.quant));

@@ -16,6 +16,7 @@ struct PictureJob {
     PictureType type = PictureType::I;
     int quant = 6;
     int timeMs = 0;
+    int pastMs = 0, futureMs = 0;  // B: the references' times
     int slices = 1;
     bool sizeChanged = true;  // 4.0 P and B pictures
     int sizeIndex = 0, listedSizes = 0;  // 3.0

@@ -76,6 +76,13 @@ void WriteType(PictureState& s, int index, MbType type, BitWriter& out) {
     out.PutUnsignedGolomb(code);
 }
 
+// Intra where the 16x16 prediction from the decoded neighbours beats the motion clearly.
+bool IntraLooksBetter(const PictureState& s, int index, int interCost) {
+    const int w = s.source->MbWidth(), x0 = index % w * 16, y0 = index / w * 16;
+    const Neighbours n = Available(s, index);
+    return IntraCost(s.source->luma, s.recon->luma, x0, y0, n.top, n.left) + 512 < interCost;
+}
+
 // The median of the left, top and top-right vectors, with the decoders' stand-ins at the edges.
 // `leftEdgeTopLeft`: 3.0 P pictures take the top-left one at the left edge too.
 MotionVector PredictVector(const PictureState& s, int index, bool leftEdgeTopLeft) {
@@ -178,7 +185,7 @@ bool DirectLooksGood(const PictureState& s, int index, int bestCost) {
 }
 
 // A B macroblock: direct (skipped) where that looks good, else predicted from the better of
-// the two references with its residual.
+// the two references with its residual, or intra where neither reference has it.
 void CodeB(PictureState& s, int index, bool mustCode, BitWriter& out) {
     const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
     const Search forward = SearchMotion(s.rv40, s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
@@ -187,6 +194,10 @@ void CodeB(PictureState& s, int index, bool mustCode, BitWriter& out) {
     const Search& found = fromFuture ? backward : forward;
     if (!mustCode && DirectLooksGood(s, index, found.cost)) {
         WriteSkip(s, index, out);
+        return;
+    }
+    if (IntraLooksBetter(s, index, found.cost)) {
+        CodeIntraMb(s, index, out);
         return;
     }
     PredictInter(s.rv40, fromFuture ? *s.future : *s.reference, *s.recon, mbX, mbY, found.v);
@@ -209,10 +220,8 @@ void CodeB(PictureState& s, int index, bool mustCode, BitWriter& out) {
 
 void CodeP(PictureState& s, int index, bool mustCode, BitWriter& out) {
     const int w = s.source->MbWidth(), mbX = index % w, mbY = index / w;
-    const Neighbours n = Available(s, index);
     const Search found = SearchMotion(s.rv40, s.source->luma, s.reference->luma, mbX * 16, mbY * 16);
-    const int intraCost = IntraCost(s.source->luma, s.recon->luma, mbX * 16, mbY * 16, n.top, n.left);
-    if (intraCost + 512 < found.cost) {
+    if (IntraLooksBetter(s, index, found.cost)) {
         CodeIntraMb(s, index, out);
         return;
     }

@@ -249,10 +249,9 @@ int Encode(const Options& o) {
     std::printf("macroblocks: %lld intra 4x4, %lld intra 16x16, %lld inter in halves or quarters, %lld inter 16x16 or skipped\n",
                 (long long)run.macroblocks[0], (long long)run.macroblocks[1], (long long)run.macroblocks[2],
                 (long long)run.macroblocks[3]);
-    // I and P pictures are reconstructed as the decoder does; in B pictures the decoder's direct
-    // prediction is only estimated.
-    std::printf("PSNR (luma): %.2f dB over the I and P pictures (as decoded), %.2f dB over all\n",
-                psnr(run.errorCount ? run.errorSum / run.errorCount : 0), psnr(frames ? run.allErrorSum / frames : 0));
+    // The reconstruction is the decoder's picture, against the source at the coded size.
+    std::printf("PSNR (luma): %.2f dB over all pictures, %.2f dB over the I and P pictures\n",
+                psnr(frames ? run.allErrorSum / frames : 0), psnr(run.errorCount ? run.errorSum / run.errorCount : 0));
     return 0;
 }
 

@@ -40,8 +40,8 @@ const char* Usage() {
            "  --resize FRAME:WxH  code pictures from FRAME on at WxH (multiples of 4), scaled from\n"
            "                      the source, each change starting with a key picture; repeatable\n"
            "  --recon OUT.yuv     also write the reconstruction (planar 4:2:0, display order, each\n"
-           "                      picture at its coded size; of B pictures' direct parts an estimate)\n"
-           "Prints the PSNR of its reconstruction, which is what a decoder gives for I and P pictures.\n";
+           "                      picture at its coded size)\n"
+           "Prints the PSNR of its reconstruction, which is what a decoder gives.\n";
 }
 
 std::string ParseOptions(int argc, char** argv, Options& o) {

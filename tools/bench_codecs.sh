@@ -70,7 +70,7 @@ compare "$file" "120 s 640x480 RV20 + AC-3" 1.5x 5
 # (rvenc's stream; its plug-in share target is 2 %).
 rvfile="$work/rv40_720p_b_60s.rm"
 if [ ! -f "$rvfile" ]; then
-    echo "== writing $rvfile with rvenc (a minute or two)"
+    echo "== writing $rvfile with rvenc (about ten minutes)"
     ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -t 60 \
         -f yuv4mpegpipe -pix_fmt yuv420p "$work/rv40_720p.y4m"
     wine "$build/bin/rvenc.exe" "$(win "$work/rv40_720p.y4m")" "$(win "$rvfile.part")" --codec rv40 --quant 14 \

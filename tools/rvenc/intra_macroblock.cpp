@@ -119,7 +119,6 @@ ModeGrid Grid(const PictureState& s, int index) {
         if (n.top) g.at[0][1 + i] = mode(index - w, 12 + i);
         if (n.left) g.at[1 + i][0] = mode(index - 1, i * 4 + 3);
     }
-    if (n.topRight) g.at[0][5] = mode(index - w + 1, 12);
     g.firstSliceRow = index - s.sliceStart < w;
     return g;
 }

@@ -10,11 +10,12 @@
 namespace rvenc {
 
 // The modes of one macroblock and of its neighbours as the decoder keeps them: row 0 the bottom
-// modes of the macroblock above, column 0 the right-hand modes of the one to the left, column 5
-// of row 0 the macroblock above right's; -1 where that macroblock is not decoded in this slice.
+// modes of the macroblock above, column 0 the right-hand modes of the one to the left; -1 where
+// that macroblock is not decoded in this slice (the decoder's look above right of a row's last
+// block never decides anything: only the first three blocks of a row start a pair).
 // Macroblocks that are not 4x4 intra count as their 16x16 mode (intra) or 0.
 struct ModeGrid {
-    int8_t at[5][6];
+    int8_t at[5][5];
     bool firstSliceRow = false;  // 4.0 codes the top modes on a slice's first row apart
 
     int8_t& Mode(int block) { return at[1 + block / 4][1 + block % 4]; }

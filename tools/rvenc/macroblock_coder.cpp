@@ -99,8 +99,7 @@ MotionVector PredictVector(const PictureState& s, int index, bool leftEdgeTopLef
     } else {
         c = a;
     }
-    auto median = [](int x, int y, int z) { return x > y ? (y > z ? y : (x > z ? z : x)) : (x > z ? x : (y > z ? z : y)); };
-    return {median(a.x, b.x, c.x), median(a.y, b.y, c.y)};
+    return Median(a, b, c);
 }
 
 void CodeIntraMb(PictureState& s, int index, BitWriter& out) {
@@ -161,10 +160,7 @@ MotionVector PredictBVector(const PictureState& s, int index, bool backward) {
         take(index - w + 1);
     else if (index % w + 1 == w && has(n.topLeft, index - w - 1))
         take(index - w - 1);
-    if (count == 3) {
-        auto median = [](int x, int y, int z) { return x > y ? (y > z ? y : (x > z ? z : x)) : (x > z ? x : (y > z ? z : y)); };
-        return {median(got[0].x, got[1].x, got[2].x), median(got[0].y, got[1].y, got[2].y)};
-    }
+    if (count == 3) return Median(got[0], got[1], got[2]);
     if (count == 2) return {sum.x / 2, sum.y / 2};
     return sum;
 }

@@ -20,6 +20,12 @@ struct Neighbours {
 // Decoded macroblocks of the same slice.
 Neighbours Available(const PictureState& s, int index);
 
+// The component-wise median the decoders predict vectors with.
+inline MotionVector Median(const MotionVector& a, const MotionVector& b, const MotionVector& c) {
+    const auto mid = [](int x, int y, int z) { return x > y ? (y > z ? y : (x > z ? z : x)) : (x > z ? x : (y > z ? z : y)); };
+    return {mid(a.x, b.x, c.x), mid(a.y, b.y, c.y)};
+}
+
 struct Steps {
     int lumaAc, lumaDc, chromaDc, chromaAc;
 };

@@ -36,13 +36,10 @@ MotionVector BlockAt(const PictureState& s, int bx, int by) {
     return s.blockVectors[size_t(by) * size_t(2 * s.source->MbWidth()) + size_t(bx)];
 }
 
-int Median(int a, int b, int c) { return a > b ? (b > c ? b : (a > c ? c : a)) : (a > c ? a : (b > c ? c : b)); }
-
 int GolombBits(int value) {
-    const unsigned code = value > 0 ? unsigned(value) * 2 - 1 : unsigned(-value) * 2;
-    int bits = 1;
-    for (unsigned x = code + 1; x > 1; x >>= 1) bits += 2;
-    return bits;
+    BitWriter w;
+    w.PutSignedGolomb(value);
+    return int(w.BitCount());
 }
 
 // The parts' vectors: each searched from the whole macroblock's, then stored so the next part's
@@ -90,7 +87,7 @@ MotionVector PredictPartVector(const PictureState& s, int index, const Part& par
         c = BlockAt(s, bx - 1, by - 1);
     else
         c = a;
-    return {Median(a.x, b.x, c.x), Median(a.y, b.y, c.y)};
+    return Median(a, b, c);
 }
 
 void StorePartVector(PictureState& s, int index, const Part& part, MotionVector v) {
